@@ -1,0 +1,10 @@
+#include "app/app.h"
+
+namespace app {
+
+int RunGame(engine::RunOptions options) {
+  engine::Runtime runtime(std::move(options));
+  return runtime.Run();
+}
+
+}  // namespace app

@@ -1,0 +1,137 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T* out) {
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(begin, end, *out);
+  return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: whirlboom [options]\n"
+         "  --headless             run without a window\n"
+         "  --scene NAME           open this scene instead of the main menu\n"
+         "  --seed N               seed the random generator (reproducible runs)\n"
+         "  --frames N             stop after N frames\n"
+         "  --seconds S            stop after S seconds of real (or fixed) time\n"
+         "  --fixed-dt S           use a fixed frame time of S seconds\n"
+         "  --input FILE           scripted input: '<frame> press|release|click <path>'\n"
+         "  --bot                  the game plays itself\n"
+         "  --summary              print a JSON summary line at exit\n"
+         "  --data-dir DIR         folder of the stored settings\n"
+         "  --assets DIR           folder of the game's data\n"
+         "  --screenshot FILE[@N]  write a PNG of frame N (default: the last frame)\n"
+         "  --log-level LEVEL      info, warning, error or off\n"
+         "  --help                 this text\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* out, bool* help,
+                      std::string* error) {
+  *help = false;
+  engine::RunOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* v) {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+        *error = a + " needs a value";
+        return false;
+      }
+      *v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      *help = true;
+      return true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--summary") {
+      o.summary = true;
+    } else if (a == "--scene") {
+      if (!value(&o.scene)) return false;
+    } else if (a == "--seed") {
+      if (!value(&v)) return false;
+      std::uint64_t seed;
+      if (!ParseNumber(v, &seed)) {
+        *error = "--seed needs a whole number, got \"" + v + "\"";
+        return false;
+      }
+      o.seed = seed;
+    } else if (a == "--frames") {
+      if (!value(&v)) return false;
+      long long n;
+      if (!ParseNumber(v, &n) || n < 1) {
+        *error = "--frames needs a whole number of at least 1, got \"" + v + "\"";
+        return false;
+      }
+      o.frames = n;
+    } else if (a == "--seconds") {
+      if (!value(&v)) return false;
+      double s;
+      if (!ParseNumber(v, &s) || !(s > 0) || !std::isfinite(s)) {
+        *error = "--seconds needs a positive number, got \"" + v + "\"";
+        return false;
+      }
+      o.seconds = s;
+    } else if (a == "--fixed-dt") {
+      if (!value(&v)) return false;
+      float s;
+      if (!ParseNumber(v, &s) || !(s > 0) || s > 1) {
+        *error = "--fixed-dt needs a frame time above 0 and at most 1 second, got \"" + v + "\"";
+        return false;
+      }
+      o.fixedDt = s;
+    } else if (a == "--input") {
+      if (!value(&o.inputFile)) return false;
+    } else if (a == "--data-dir") {
+      if (!value(&o.dataDir)) return false;
+    } else if (a == "--assets") {
+      if (!value(&o.assetDir)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(&v)) return false;
+      engine::ScreenshotRequest shot;
+      std::size_t at = v.rfind('@');
+      if (at != std::string::npos) {
+        long long frame;
+        if (!ParseNumber(v.substr(at + 1), &frame) || frame < 1) {
+          *error = "--screenshot FILE@FRAME needs a frame number of at least 1, got \"" + v + "\"";
+          return false;
+        }
+        shot.frame = frame;
+        shot.path = v.substr(0, at);
+      } else {
+        shot.path = v;
+      }
+      if (shot.path.empty()) {
+        *error = "--screenshot needs a file name";
+        return false;
+      }
+      o.screenshots.push_back(shot);
+    } else if (a == "--log-level") {
+      if (!value(&v)) return false;
+      if (!engine::Log::ParseLevel(v, &o.logLevel)) {
+        *error = "--log-level must be info, warning, error or off, got \"" + v + "\"";
+        return false;
+      }
+    } else {
+      *error = "unknown option \"" + a + "\"";
+      return false;
+    }
+  }
+  if (o.headless && !o.fixedDt) o.fixedDt = engine::kPhysicsBaseStep;
+  *out = std::move(o);
+  return true;
+}
+
+}  // namespace app

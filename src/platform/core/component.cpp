@@ -1,0 +1,69 @@
+#include "platform/core/component.h"
+
+#include "platform/core/world.h"
+
+namespace engine {
+
+bool ComponentAlive(Handle h) {
+  auto* c = static_cast<Component*>(HandleTable::Resolve(h));
+  return c && !c->IsDestroyed();
+}
+
+Handle ComponentHandle(const Component* c) { return c ? c->handle() : Handle{}; }
+
+Component::Component() { handle_ = HandleTable::Acquire(this); }
+
+Component::Component(const Component& other) : enabled_(other.enabled_) {
+  handle_ = HandleTable::Acquire(this);
+}
+
+Component::~Component() { HandleTable::Release(handle_); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (object_ && object_->GetWorld()) object_->GetWorld()->ComponentEnabledChanged(this);
+}
+
+void Component::Update() { noUpdate_ = true; }
+void Component::LateUpdate() { noLateUpdate_ = true; }
+void Component::PhysicsStep() { noPhysicsStep_ = true; }
+
+void Component::Invoke(std::string_view name, float delaySeconds, std::function<void()> fn) {
+  if (World* w = object_ ? object_->GetWorld() : nullptr)
+    w->ScheduleCall(this, std::string(name), delaySeconds, -1.0f, std::move(fn));
+}
+
+void Component::InvokeRepeating(std::string_view name, float delaySeconds, float intervalSeconds,
+                                std::function<void()> fn) {
+  if (World* w = object_ ? object_->GetWorld() : nullptr)
+    w->ScheduleCall(this, std::string(name), delaySeconds, intervalSeconds, std::move(fn));
+}
+
+bool Component::IsInvoking(std::string_view name) const {
+  World* w = object_ ? object_->GetWorld() : nullptr;
+  return w && w->IsCallPending(this, name);
+}
+
+bool Component::IsInvoking() const {
+  World* w = object_ ? object_->GetWorld() : nullptr;
+  return w && w->IsAnyCallPending(this);
+}
+
+void Component::CancelInvoke(std::string_view name) {
+  if (World* w = object_ ? object_->GetWorld() : nullptr) w->CancelCalls(this, name);
+}
+
+void Component::CancelInvoke() {
+  if (World* w = object_ ? object_->GetWorld() : nullptr) w->CancelCalls(this);
+}
+
+void Component::StartRoutine(Routine routine) {
+  if (World* w = object_ ? object_->GetWorld() : nullptr) w->StartRoutine(this, std::move(routine));
+}
+
+void Component::StopAllRoutines() {
+  if (World* w = object_ ? object_->GetWorld() : nullptr) w->StopRoutines(this);
+}
+
+}  // namespace engine

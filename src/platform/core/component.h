@@ -1,0 +1,95 @@
+// Base class of every behaviour attached to an object. The engine calls, in the frame order
+// of world.h: Wake (once, when the object first becomes active), OnEnable / OnDisable
+// (each activation change, and around destruction), Start (once, before the first frame
+// call), Update, LateUpdate, PhysicsStep, OnTriggerContact and OnDestroy. A disabled
+// component gets no Update, LateUpdate or PhysicsStep calls; its event listeners still run.
+// Every call the engine makes is guarded: an exception is logged with the component and
+// object named, and only that call is abandoned.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/handle.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+
+namespace engine {
+
+class Collider2D;
+class TypeInfo;
+
+class Component {
+ public:
+  Component();
+  // Copies the tuning values of a template's component; the copy gets its own identity.
+  Component(const Component& other);
+  Component& operator=(const Component&) = delete;
+  virtual ~Component();
+
+  Handle handle() const { return handle_; }
+  Object& object() const { return *object_; }
+  Transform& transform() const { return object_->transform; }
+  // The registered type name ("LivingBeing"), or "Component" for unregistered types.
+  std::string_view TypeName() const;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, woken, on an active object and not destroyed.
+  bool IsActiveAndEnabled() const { return enableNotified_; }
+  bool IsDestroyed() const { return destroyed_; }
+
+  template <class T>
+  T* GetComponent() const {
+    return object_->GetComponent<T>();
+  }
+
+  // Delayed calls, keyed by name, on scaled time. They survive disabling and die with the
+  // component. Without a function the registered operation of that name is called.
+  void Invoke(std::string_view name, float delaySeconds);
+  void Invoke(std::string_view name, float delaySeconds, std::function<void()> fn);
+  void InvokeRepeating(std::string_view name, float delaySeconds, float intervalSeconds,
+                       std::function<void()> fn);
+  bool IsInvoking(std::string_view name) const;
+  bool IsInvoking() const;
+  void CancelInvoke(std::string_view name);
+  void CancelInvoke();
+
+  // Waiting routines; the first step runs now.
+  void StartRoutine(Routine routine);
+  void StopAllRoutines();
+
+ protected:
+  virtual void Wake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  // Frame calls. The defaults tell the world that the type has none, so it stops asking.
+  virtual void Update();
+  virtual void LateUpdate();
+  virtual void PhysicsStep();
+  virtual void OnTriggerContact(Collider2D& other) {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class World;
+  friend class Object;
+  friend class ObjectCloner;
+  friend class PhysicsCallbacks;
+
+  Object* object_ = nullptr;
+  Handle handle_;
+  bool enabled_ = true;
+  bool woken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool enableNotified_ = false;  // OnEnable ran and OnDisable has not
+  bool destroyed_ = false;
+  // Set by the default frame calls: the type does not override them.
+  bool noUpdate_ = false;
+  bool noLateUpdate_ = false;
+  bool noPhysicsStep_ = false;
+};
+
+}  // namespace engine

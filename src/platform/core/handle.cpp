@@ -1,0 +1,40 @@
+#include "platform/core/handle.h"
+
+namespace engine {
+
+std::vector<HandleTable::Slot>& HandleTable::Slots() {
+  static std::vector<Slot> slots(1);  // slot 0 stays null
+  return slots;
+}
+
+std::vector<std::uint32_t>& HandleTable::FreeList() {
+  static std::vector<std::uint32_t> list;
+  return list;
+}
+
+Handle HandleTable::Acquire(void* target) {
+  auto& slots = Slots();
+  auto& free = FreeList();
+  std::uint32_t index;
+  if (!free.empty()) {
+    index = free.back();
+    free.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots.size());
+    slots.emplace_back();
+  }
+  slots[index].target = target;
+  return Handle{index, slots[index].generation};
+}
+
+void HandleTable::Release(Handle h) {
+  auto& slots = Slots();
+  if (h.index == 0 || h.index >= slots.size()) return;
+  Slot& s = slots[h.index];
+  if (s.generation != h.generation) return;
+  s.target = nullptr;
+  if (++s.generation == 0) s.generation = 1;
+  FreeList().push_back(h.index);
+}
+
+}  // namespace engine

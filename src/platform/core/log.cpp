@@ -1,0 +1,62 @@
+#include "platform/core/log.h"
+
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+LogLevel g_minLevel = LogLevel::Info;
+
+Log::Sink& SinkSlot() {
+  static Log::Sink sink;
+  return sink;
+}
+
+}  // namespace
+
+const char* Log::LevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    case LogLevel::Off: return "off";
+  }
+  return "info";
+}
+
+bool Log::ParseLevel(std::string_view text, LogLevel* out) {
+  for (LogLevel l : {LogLevel::Info, LogLevel::Warning, LogLevel::Error, LogLevel::Off}) {
+    if (text == LevelName(l)) {
+      *out = l;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+  if (level < g_minLevel || level == LogLevel::Off) return;
+  if (SinkSlot()) {
+    SinkSlot()(level, text);
+    return;
+  }
+  std::string line;
+  line.reserve(text.size() + 12);
+  line.push_back('[');
+  line.append(LevelName(level));
+  line.append("] ");
+  line.append(text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void Log::SetMinLevel(LogLevel level) { g_minLevel = level; }
+LogLevel Log::MinLevel() { return g_minLevel; }
+
+Log::Sink Log::SetSink(Sink sink) {
+  Sink old = std::move(SinkSlot());
+  SinkSlot() = std::move(sink);
+  return old;
+}
+
+}  // namespace engine

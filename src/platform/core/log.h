@@ -1,0 +1,35 @@
+// Engine log: three levels written to standard error as "[info] text", "[warning] text",
+// "[error] text". Tests and tools may install a sink to see the lines instead.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/format.h"
+
+namespace engine {
+
+enum class LogLevel { Info = 0, Warning = 1, Error = 2, Off = 3 };
+
+class Log {
+ public:
+  using Sink = std::function<void(LogLevel, std::string_view)>;
+
+  static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+  static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+  static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+  static void Write(LogLevel level, std::string_view text);
+
+  // Lines below this level are dropped.
+  static void SetMinLevel(LogLevel level);
+  static LogLevel MinLevel();
+  // Replaces the standard-error writer; an empty sink restores it. Returns the previous sink.
+  static Sink SetSink(Sink sink);
+
+  static const char* LevelName(LogLevel level);
+  // "info", "warning", "error", "off"; false when the text names no level.
+  static bool ParseLevel(std::string_view text, LogLevel* out);
+};
+
+}  // namespace engine

@@ -1,0 +1,243 @@
+// The running game: the objects of the current scene and of those that survive scene
+// loads, the component lifecycle, delayed calls, waiting routines, time, the pointer, and
+// the services (physics, rendering, audio, UI) that hook into the frame.
+//
+// One frame (RunFrame), always in this order:
+//  1. input: services poll; the UI may capture a press that began on it;
+//  2. scene change: a requested load replaces the scene (survivors stay), wakes and enables
+//     the new objects, then raises the scene-loaded notification;
+//  3. physics: 60 steps per real second, each 1/60 s times the time scale long, none at time
+//     scale 0; per step: PhysicsStep of every enabled component, the world step, then the
+//     trigger contacts that began in it;
+//  4. Start of every enabled component that has not started (also run before step 3 for
+//     components created in the previous frame, so nothing steps before its start);
+//  5. Update;
+//  6. due delayed calls (scaled time), then due waiting routines;
+//  7. LateUpdate;
+//  8. deferred destruction: OnDisable, OnDestroy, then the objects are freed;
+//  9. render.
+// Frame calls go through flat lists in creation order, so a frame costs one check and one
+// virtual call per component; types that do not override a call drop out of its list.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+#include "platform/core/input.h"
+#include "platform/core/object.h"
+#include "platform/core/time.h"
+
+namespace engine {
+
+class Collider2D;
+
+// A piece of the engine that hooks into the frame (physics, rendering, audio, UI).
+class Service {
+ public:
+  virtual ~Service() = default;
+  // Phase 1, in the order services were added.
+  virtual void PollInput() {}
+  // Phase 3, once per step after the components' PhysicsStep calls.
+  virtual void StepPhysics(float stepLength) {}
+  // Phase 9.
+  virtual void Render() {}
+  // Before the objects of a scene are torn down for a scene change.
+  virtual void SceneUnloading() {}
+};
+
+enum class LoadSceneMode { Single = 0 };
+
+struct SceneInfo {
+  std::string name;
+  int buildIndex = -1;
+};
+
+// Objects built outside the world (a loaded scene, a template copy) waiting to be adopted.
+struct ObjectTree {
+  std::vector<std::unique_ptr<Object>> objects;  // parents before children
+  std::vector<Object*> Roots() const;
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world of this thread (the latest constructed one still alive).
+  static World* Current() { return current_; }
+
+  // --- objects ---
+  // A new active object at the root, or under parent.
+  Object* CreateObject(std::string name, Transform* parent = nullptr);
+  // Takes the objects of a tree (roots go under parent), wakes and enables what is active.
+  std::vector<Object*> Adopt(ObjectTree tree, Transform* parent = nullptr);
+  // Marks the object and its children for destruction at the end of the frame.
+  void Destroy(Object* object);
+  void Destroy(Object* object, float delaySeconds);
+  void Destroy(Component* component);
+  void DontDestroyOnLoad(Object* object);
+  // First / all active objects with the tag, in creation order.
+  Object* FindWithTag(std::string_view tag) const;
+  std::vector<Object*> FindAllWithTag(std::string_view tag) const;
+  // A live object by path of names from a root, "Canvas/PauseButton".
+  Object* FindByPath(std::string_view path) const;
+  std::size_t ObjectCount() const { return objects_.size(); }
+  const std::vector<std::unique_ptr<Object>>& Objects() const { return objects_; }
+
+  // --- scenes ---
+  void SetBuildList(std::vector<std::string> sceneNames);
+  const std::vector<std::string>& BuildList() const { return buildList_; }
+  int BuildIndexByName(std::string_view name) const;
+  // Replaces the current scene with the scene at the build index at the next frame.
+  void LoadSceneAsync(int buildIndex);
+  // Replaces the current scene now with already built objects (used by the loader).
+  void ReplaceScene(ObjectTree tree, SceneInfo info);
+  const SceneInfo& ActiveScene() const { return activeScene_; }
+  // Builds the objects of a scene by name; set by the data layer. Returns false and
+  // writes a message on failure.
+  using SceneBuilder = std::function<bool(const std::string& name, ObjectTree* out,
+                                          std::string* error)>;
+  void SetSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
+  // Loads the named scene at once; false (and an error line) on failure.
+  bool LoadSceneNow(const std::string& name);
+  Event<const SceneInfo&, LoadSceneMode> sceneLoaded;
+
+  // --- frame ---
+  // Runs one frame of the given real length (clamped to 0.1 s).
+  void RunFrame(float realDeltaSeconds);
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+  PointerState& pointer() { return pointer_; }
+
+  // --- services ---
+  template <class S>
+  S& GetService() {
+    for (auto& s : services_)
+      if (auto* p = dynamic_cast<S*>(s.get())) return *p;
+    auto owned = std::make_unique<S>();
+    S& ref = *owned;
+    services_.push_back(std::move(owned));
+    return ref;
+  }
+  template <class S>
+  S* FindService() const {
+    for (auto& s : services_)
+      if (auto* p = dynamic_cast<S*>(s.get())) return p;
+    return nullptr;
+  }
+  void AddService(std::unique_ptr<Service> service) { services_.push_back(std::move(service)); }
+
+  // --- guarded calls ---
+  // Runs f; an exception is logged as "<message> (<Type>.<what> on '<path>')".
+  template <class F>
+  void SafeCall(Component* c, const char* what, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      LogException(c, what, e.what());
+    } catch (...) {
+      LogException(c, what, "unknown exception");
+    }
+  }
+  static void LogException(const Component* c, const char* what, std::string_view message);
+  // Delivers a trigger contact to the enabled components of the trigger's object.
+  void DeliverTriggerContact(Object* triggerObject, Collider2D& other);
+
+  // --- delayed calls and routines (see Component) ---
+  void ScheduleCall(Component* owner, std::string name, float delay, float interval,
+                    std::function<void()> fn);
+  bool IsCallPending(const Component* owner, std::string_view name) const;
+  bool IsAnyCallPending(const Component* owner) const;
+  void CancelCalls(const Component* owner, std::string_view name);
+  void CancelCalls(const Component* owner);
+  void StartRoutine(Component* owner, Routine routine);
+  void StopRoutines(const Component* owner);
+
+  // --- lifecycle plumbing for Object and Component ---
+  void RegisterComponent(Component* c);
+  void ComponentEnabledChanged(Component* c);
+  void ActiveChanged(Object* o);
+  void HierarchyChanged(Object* o);
+  // Wakes (once) and enables the listed components whose objects are active.
+  void WakeAndEnable(std::vector<Component*>& list);
+
+ private:
+  struct DelayedCall {
+    Handle owner;
+    std::string name;
+    double due;
+    float interval;  // < 0: once
+    std::uint64_t seq;
+    std::function<void()> fn;
+    bool cancelled = false;
+  };
+  struct RunningRoutine {
+    Handle owner;
+    Routine routine;
+    bool stopped = false;
+  };
+  struct TimedDestroy {
+    Ref<Object> object;
+    double due;
+  };
+
+  void RefreshActive(Object* root);
+  void Activate(Object* o, std::vector<Component*>& wakeList);
+  void Deactivate(Object* o);
+  void QueueStart(Component* c);
+  void RunPendingStarts();
+  void RunPhysics(float realDt);
+  void RunDelayedCalls();
+  void RunRoutines();
+  void DestroyPending();
+  void FreeObject(Object* o);
+  void UnloadScene();
+  void MarkDestroyed(Object* o);
+  void Compact(std::vector<Component*>& list);
+
+  static World* current_;
+  World* previous_ = nullptr;
+
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
+  std::vector<Component*> physicsSteppers_;
+  std::vector<Component*> pendingStarts_;
+  bool listsDirty_ = false;
+
+  std::vector<DelayedCall> calls_;
+  std::uint64_t callSeq_ = 0;
+  std::vector<std::unique_ptr<RunningRoutine>> routines_;
+  std::vector<Object*> destroyQueue_;
+  std::vector<Component*> destroyedComponents_;
+  std::vector<TimedDestroy> timedDestroys_;
+
+  std::vector<std::string> buildList_;
+  SceneInfo activeScene_;
+  int pendingSceneLoad_ = -1;
+  SceneBuilder sceneBuilder_;
+
+  TimeState time_;
+  double physicsAccumulator_ = 0;
+  PointerState pointer_;
+  std::vector<std::unique_ptr<Service>> services_;
+};
+
+// Shorthands for the current world.
+Object* CreateObject(std::string name, Transform* parent = nullptr);
+void Destroy(Object* object);
+void Destroy(Object* object, float delaySeconds);
+void DontDestroyOnLoad(Object* object);
+Object* FindWithTag(std::string_view tag);
+std::vector<Object*> FindAllWithTag(std::string_view tag);
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+#include "platform/data/assets.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/core/format.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+namespace {
+
+struct State {
+  std::vector<std::string> roots;
+  bool initialised = false;
+  // kind + suffix -> name -> paths
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> index;
+};
+
+State& S() {
+  static State s;
+  if (!s.initialised) {
+    s.initialised = true;
+    if (const char* env = std::getenv("WB_ASSET_DIR"); env && *env) {
+      s.roots.push_back(env);
+    } else {
+#ifdef WB_ASSET_DIR
+      s.roots.push_back(WB_ASSET_DIR);
+#else
+      s.roots.push_back("assets");
+#endif
+    }
+  }
+  return s;
+}
+
+const std::map<std::string, std::vector<std::string>>& IndexOf(std::string_view kind,
+                                                               std::string_view suffix) {
+  State& s = S();
+  std::string key = std::string(kind) + "|" + std::string(suffix);
+  auto it = s.index.find(key);
+  if (it != s.index.end()) return it->second;
+  std::map<std::string, std::vector<std::string>> names;
+  for (const std::string& root : s.roots) {
+    fs::path dir = fs::path(root) / std::string(kind);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) continue;
+    std::map<std::string, std::vector<std::string>> here;
+    for (auto entry = fs::recursive_directory_iterator(dir, ec);
+         !ec && entry != fs::recursive_directory_iterator(); entry.increment(ec)) {
+      if (!entry->is_regular_file()) continue;
+      std::string file = entry->path().filename().string();
+      if (file.size() <= suffix.size() ||
+          file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+        continue;
+      std::string name = file.substr(0, file.size() - suffix.size());
+      here[name].push_back(entry->path().string());
+    }
+    // An earlier root shadows a later one; within one root, names must be unique.
+    for (auto& [name, paths] : here)
+      if (!names.count(name)) names[name] = paths;
+  }
+  return s.index.emplace(key, std::move(names)).first->second;
+}
+
+}  // namespace
+
+const std::vector<std::string>& Assets::Roots() { return S().roots; }
+
+void Assets::SetRoot(std::string root) {
+  State& s = S();
+  if (s.roots.empty()) s.roots.push_back(root);
+  else s.roots.back() = std::move(root);
+  s.index.clear();
+}
+
+void Assets::AddRoot(std::string root) {
+  State& s = S();
+  if (std::find(s.roots.begin(), s.roots.end(), root) == s.roots.end())
+    s.roots.insert(s.roots.begin(), std::move(root));
+  s.index.clear();
+}
+
+void Assets::ResetRoots() {
+  State& s = S();
+  s.roots.clear();
+  s.initialised = false;
+  s.index.clear();
+}
+
+void Assets::Rescan() { S().index.clear(); }
+
+std::string Assets::Find(std::string_view kind, std::string_view name, std::string_view suffix) {
+  const auto& index = IndexOf(kind, suffix);
+  auto it = index.find(std::string(name));
+  if (it == index.end()) return {};
+  if (it->second.size() > 1)
+    throw std::runtime_error(Format("two {0} files are named {1}{2}: {3} and {4}", kind, name,
+                                    suffix, it->second[0], it->second[1]));
+  return it->second.front();
+}
+
+std::vector<std::string> Assets::List(std::string_view kind, std::string_view suffix) {
+  std::vector<std::string> out;
+  for (const auto& [name, paths] : IndexOf(kind, suffix)) out.push_back(name);
+  return out;
+}
+
+nlohmann::json ReadJsonFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + ": cannot be read");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  try {
+    return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const nlohmann::json::parse_error& e) {
+    // Turn the byte offset into a line and column a person can find.
+    std::size_t offset = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    int line = 1, col = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    std::string what = e.what();
+    auto pos = what.find("syntax error");
+    throw std::runtime_error(Format("{0}:{1}:{2}: malformed JSON: {3}", path, line, col,
+                                    pos == std::string::npos ? what : what.substr(pos)));
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+// Where data files live: the asset root (assets/ of the source tree, or WB_ASSET_DIR in the
+// environment) plus extra roots that tests add for their fixtures. Files of a kind are found
+// by name anywhere below <root>/<kind>/, so data can be arranged in subfolders.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Assets {
+ public:
+  static const std::vector<std::string>& Roots();
+  static void SetRoot(std::string root);
+  // Searched before the main root.
+  static void AddRoot(std::string root);
+  static void ResetRoots();
+  // The file "<name><suffix>" below "<root>/<kind>/" (e.g. kind "templates", suffix ".json");
+  // empty when absent. Throws std::runtime_error when two files share the name.
+  static std::string Find(std::string_view kind, std::string_view name, std::string_view suffix);
+  // Every name of a kind (without the suffix), sorted.
+  static std::vector<std::string> List(std::string_view kind, std::string_view suffix);
+  // Forget indexes (after files were added).
+  static void Rescan();
+};
+
+// Reads a JSON file that may contain // and /* */ comments. Throws std::runtime_error
+// naming the file, line and column on a syntax error or when the file cannot be read.
+nlohmann::json ReadJsonFile(const std::string& path);
+
+}  // namespace engine

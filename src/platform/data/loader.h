@@ -1,0 +1,84 @@
+// Scene and template files. An object is written as
+//   { "name": "Hero", "tag": "Player", "active": true,
+//     "position": [0, 0, 0], "rotation": 90, "euler": [0, 0, 90], "scale": [1, 1, 1],
+//     "template": "Goblin",                   // optional: start from a copy of a template
+//     "components": [ { "type": "LivingBeing", "enabled": true, "startingHealth": 2 } ],
+//     "children": [ ... ] }
+// A scene file is { "objects": [ ... ] }; a template file is one object, named by its file
+// (assets/templates/**/<Name>.json). On a template copy, a component entry whose type the
+// copy already has overrides that component's fields; other entries add components.
+// References name objects by path from the file's top ("Hero/Shotgun"); see reflect.h.
+// Every problem is reported once, with the file, the object path and the field.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/world.h"
+#include "platform/data/reflect.h"
+
+namespace engine {
+
+// A loaded template: a prototype object tree, never woken, that copies are made from.
+class Template {
+ public:
+  const std::string& Name() const { return name_; }
+  const std::string& File() const { return file_; }
+  const Object& Root() const { return *root_; }
+
+ private:
+  friend class Templates;
+  std::string name_;
+  std::string file_;
+  ObjectTree prototype_;
+  Object* root_ = nullptr;
+};
+
+class Templates {
+ public:
+  // Loads (once) and returns the template; throws DataError naming the file on bad data.
+  static const Template& Get(std::string_view name);
+  static bool Exists(std::string_view name);
+  // Forget every loaded template (tests).
+  static void Clear();
+};
+
+// A field that names a template: {"template": "Projectile_Pellet"} or null.
+class TemplateRef {
+ public:
+  TemplateRef() = default;
+  explicit TemplateRef(const Template* t) : template_(t) {}
+  const Template* get() const { return template_; }
+  const Template* operator->() const { return template_; }
+  explicit operator bool() const { return template_ != nullptr; }
+  bool operator==(const TemplateRef& o) const { return template_ == o.template_; }
+
+ private:
+  const Template* template_ = nullptr;
+};
+
+template <>
+struct FieldCodec<TemplateRef> {
+  static constexpr bool kRemappable = false;
+  static void Load(TemplateRef& out, const Json& j, LoadContext& ctx);
+  static void Remap(TemplateRef&, const RemapTable&) {}
+};
+
+// Copies a template into the current world: at the template's own placement unless a
+// position / rotation is given, under `parent` when given. The copy wakes at once.
+Object* Instantiate(const Template& t, std::optional<Vec3> position = std::nullopt,
+                    std::optional<float> rotation = std::nullopt, Transform* parent = nullptr);
+Object* Instantiate(const TemplateRef& t, std::optional<Vec3> position = std::nullopt,
+                    std::optional<float> rotation = std::nullopt, Transform* parent = nullptr);
+
+// Builds the objects of a scene file without adopting them.
+bool LoadSceneFile(const std::string& path, ObjectTree* out, std::string* error);
+// Finds "<name>.scene.json" below the asset roots and builds it.
+bool BuildSceneByName(const std::string& name, ObjectTree* out, std::string* error);
+// Reads assets/scenes/build_list.json ({"scenes": ["MainMenu", "Game"]}).
+std::vector<std::string> ReadBuildList();
+// Installs the scene builder and the build list on a world.
+void InstallSceneLoading(World& world);
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "platform/runtime/input_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/clickable.h"
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Scripted presses happen off every UI element, like a finger on the arena.
+constexpr Vec2 kOffUi{-1, -1};
+
+}  // namespace
+
+bool ParseInputScript(std::string_view text, std::string_view name,
+                      std::vector<ScriptEvent>* out, std::string* error) {
+  out->clear();
+  int lineNo = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    line = Trim(line);
+    if (line.empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
+    auto fail = [&](std::string problem) {
+      *error = Format("{0}:{1}: {2}", name, lineNo, problem);
+      return false;
+    };
+    std::size_t space = line.find_first_of(" \t");
+    std::string_view frameText = line.substr(0, space);
+    long long frame = 0;
+    auto [p, ec] = std::from_chars(frameText.data(), frameText.data() + frameText.size(), frame);
+    if (ec != std::errc() || p != frameText.data() + frameText.size())
+      return fail("expected a frame number first, got \"" + std::string(frameText) + "\"");
+    if (frame < 1) return fail("frame numbers start at 1");
+    if (space == std::string_view::npos) return fail("expected press, release or click after the frame");
+    std::string_view rest = Trim(line.substr(space));
+    std::size_t wordEnd = rest.find_first_of(" \t");
+    std::string_view word = rest.substr(0, wordEnd);
+    std::string_view arg =
+        wordEnd == std::string_view::npos ? std::string_view{} : Trim(rest.substr(wordEnd));
+    ScriptEvent ev;
+    ev.frame = frame;
+    ev.line = lineNo;
+    if (word == "press" || word == "release") {
+      if (!arg.empty()) return fail("unexpected text after " + std::string(word));
+      ev.kind = word == "press" ? ScriptEvent::Kind::Press : ScriptEvent::Kind::Release;
+    } else if (word == "click") {
+      if (arg.empty()) return fail("click needs an object path");
+      ev.kind = ScriptEvent::Kind::Click;
+      ev.path = std::string(arg);
+    } else {
+      return fail("unknown event \"" + std::string(word) + "\" (press, release or click)");
+    }
+    out->push_back(std::move(ev));
+    if (end == text.size()) break;
+  }
+  std::stable_sort(out->begin(), out->end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  return true;
+}
+
+bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>* out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot be read";
+    return false;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return ParseInputScript(buffer.str(), path, out, error);
+}
+
+ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+
+void ScriptedInput::PollInput() {
+  World* world = World::Current();
+  long long frame = world->time().frameCount;
+  while (next_ < events_.size() && events_[next_].frame < frame) ++next_;  // missed frames
+  while (next_ < events_.size() && events_[next_].frame == frame) {
+    const ScriptEvent& ev = events_[next_++];
+    switch (ev.kind) {
+      case ScriptEvent::Kind::Press: Input::PointerDown(kOffUi); break;
+      case ScriptEvent::Kind::Release: Input::PointerUp(kOffUi); break;
+      case ScriptEvent::Kind::Click: {
+        Object* o = world->FindByPath(ev.path);
+        Clickable* target = nullptr;
+        Component* owner = nullptr;
+        if (o && o->ActiveInHierarchy()) {
+          for (const auto& c : o->Components()) {
+            if (auto* k = dynamic_cast<Clickable*>(c.get()); k && c->IsActiveAndEnabled()) {
+              target = k;
+              owner = c.get();
+              break;
+            }
+          }
+        }
+        if (!target) {
+          Log::Error(Format("Scripted click at frame {0}: no active clickable object at '{1}'",
+                            frame, ev.path));
+          break;
+        }
+        world->SafeCall(owner, "Click", [target] { target->Click(); });
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace engine

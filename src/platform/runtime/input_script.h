@@ -1,0 +1,39 @@
+// Scripted pointer input for headless runs: one event a line,
+//   <frame> press | <frame> release | <frame> click <object path>
+// where frame is the engine's frame counter (1 for the first frame) and # starts a comment.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/world.h"
+
+namespace engine {
+
+struct ScriptEvent {
+  enum class Kind { Press, Release, Click };
+  long long frame = 0;
+  Kind kind = Kind::Press;
+  std::string path;  // for clicks
+  int line = 0;
+};
+
+// Parses a script; on a bad line returns false with "<name>:<line>: <problem>".
+bool ParseInputScript(std::string_view text, std::string_view name,
+                      std::vector<ScriptEvent>* out, std::string* error);
+bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>* out, std::string* error);
+
+// Feeds the events of each frame into the world's pointer at the start of the frame.
+class ScriptedInput : public Service {
+ public:
+  explicit ScriptedInput(std::vector<ScriptEvent> events);
+  void PollInput() override;
+  bool Finished() const { return next_ >= events_.size(); }
+
+ private:
+  std::vector<ScriptEvent> events_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace engine

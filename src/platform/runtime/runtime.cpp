@@ -1,0 +1,90 @@
+#include "platform/runtime/runtime.h"
+
+#include <csignal>
+
+#include "platform/core/random.h"
+#include "platform/data/assets.h"
+#include "platform/data/loader.h"
+#include "platform/runtime/input_script.h"
+#include "platform/storage/settings.h"
+
+namespace engine {
+namespace {
+
+volatile std::sig_atomic_t g_quit = 0;
+
+void OnSignal(int) { g_quit = 1; }
+
+}  // namespace
+
+Runtime::Runtime(RunOptions options) : options_(std::move(options)) {}
+Runtime::~Runtime() = default;
+
+void Runtime::RequestQuit() { g_quit = 1; }
+bool Runtime::QuitRequested() { return g_quit != 0; }
+
+int Runtime::Start() {
+  g_quit = 0;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  Log::SetMinLevel(options_.logLevel);
+  if (options_.seed) Random::Seed(*options_.seed);
+  else Random::SeedFromEntropy();
+  if (!options_.assetDir.empty()) Assets::SetRoot(options_.assetDir);
+  Settings::SetFolder(options_.dataDir.empty() ? Settings::DefaultFolder() : options_.dataDir);
+
+  world_ = std::make_unique<World>();
+  InstallSceneLoading(*world_);
+
+  if (!options_.inputFile.empty()) {
+    std::vector<ScriptEvent> events;
+    std::string error;
+    if (!LoadInputScript(options_.inputFile, &events, &error)) {
+      Log::Error(error);
+      return 2;
+    }
+    world_->AddService(std::make_unique<ScriptedInput>(std::move(events)));
+  }
+
+  std::string scene = options_.scene;
+  if (scene.empty()) {
+    if (world_->BuildList().empty()) {
+      Log::Error("No scene to open: the build list is empty and no --scene was given");
+      return 1;
+    }
+    scene = world_->BuildList().front();
+  }
+  if (!world_->LoadSceneNow(scene)) return 1;
+  started_ = true;
+  for (auto& h : onStarted) h(*this);
+  return 0;
+}
+
+bool Runtime::LimitReached() const {
+  const TimeState& t = world_->time();
+  if (options_.frames && t.frameCount >= *options_.frames) return true;
+  if (options_.seconds && t.realTime + 1e-9 >= *options_.seconds) return true;
+  return false;
+}
+
+bool Runtime::Frame() {
+  if (!started_ || g_quit || LimitReached()) return false;
+  for (auto& h : beforeFrame) h(*this);
+  float dt = kPhysicsBaseStep;
+  if (options_.fixedDt) dt = *options_.fixedDt;
+  else if (frameClock) dt = frameClock();
+  world_->RunFrame(dt);
+  for (auto& h : afterFrame) h(*this);
+  return !(g_quit || LimitReached());
+}
+
+int Runtime::Run() {
+  int code = Start();
+  if (code != 0) return code;
+  while (Frame()) {
+  }
+  for (auto& h : onExit) h(*this);
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// The game's run loop, shared by the window and the headless runs: options, the world,
+// stored settings, scripted input, the frame loop with its limits, and hooks through which
+// the rest of the program (window, bot, summary) joins in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+namespace engine {
+
+struct ScreenshotRequest {
+  std::string path;
+  long long frame = -1;  // -1: the last frame of the run
+};
+
+struct RunOptions {
+  bool headless = false;
+  std::string scene;  // empty: the first scene of the build list
+  std::optional<std::uint64_t> seed;
+  std::optional<long long> frames;
+  std::optional<double> seconds;
+  std::optional<float> fixedDt;
+  std::string inputFile;
+  std::string dataDir;
+  std::string assetDir;
+  LogLevel logLevel = LogLevel::Info;
+  std::vector<ScreenshotRequest> screenshots;
+  bool bot = false;
+  bool summary = false;
+};
+
+class Runtime {
+ public:
+  explicit Runtime(RunOptions options);
+  ~Runtime();
+
+  // Sets everything up and loads the first scene; returns an exit code other than 0 when
+  // the run cannot start (2: bad input file, 1: the scene does not load).
+  int Start();
+  // Runs one frame; false when the run is over.
+  bool Frame();
+  // Start, frames until a limit or a quit request, then the exit hooks. Returns the exit code.
+  int Run();
+
+  World& world() { return *world_; }
+  const RunOptions& options() const { return options_; }
+  // Asks the loop to stop after the current frame.
+  static void RequestQuit();
+  static bool QuitRequested();
+
+  // Hooks: after the first scene loaded, before each frame, after each frame, at the end.
+  std::vector<std::function<void(Runtime&)>> onStarted, beforeFrame, afterFrame, onExit;
+  // Measures the real frame time when no fixed frame time is set (the window sets it).
+  std::function<float()> frameClock;
+
+ private:
+  bool LimitReached() const;
+  RunOptions options_;
+  std::unique_ptr<World> world_;
+  bool started_ = false;
+};
+
+}  // namespace engine

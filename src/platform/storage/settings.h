@@ -1,0 +1,34 @@
+// Stored settings: integers under text keys, kept in one person-readable file,
+// settings.json, a JSON object of key -> integer. Every write replaces the file atomically
+// (temporary file, flush, rename), so a crash mid-write leaves the old or the new file. A
+// damaged file is set aside under a new name, one warning names both files, and the game
+// goes on with defaults. Without a folder (tests) the values live in memory only.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Settings {
+ public:
+  static int GetInt(std::string_view key, int defaultValue = 0);
+  static void SetInt(std::string_view key, int value);
+  static bool HasKey(std::string_view key);
+  static void DeleteKey(std::string_view key);
+  static void DeleteAll();
+
+  // The folder of settings.json; empty keeps values in memory only. Reloads on change.
+  static void SetFolder(std::string folder);
+  static const std::string& Folder();
+  static std::string FilePath();
+  // The per-user data folder of the platform (created when missing); empty when unknown.
+  static std::string DefaultFolder();
+
+ private:
+  static void EnsureLoaded();
+  static void Save();
+};
+
+}  // namespace engine
