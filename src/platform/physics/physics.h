@@ -1,0 +1,113 @@
+// 2D physics on Box2D, behind components set in data. Rules:
+// - Units are world units and seconds; angles at this interface are degrees (radians inside
+//   Box2D), angular velocity degrees per second.
+// - A Rigidbody2D makes its object a body (dynamic, kinematic or static). A collider attaches
+//   to the nearest Rigidbody2D on its object or above it; a collider with none becomes a
+//   static body of its own that follows its object's transform.
+// - The transform is the truth between steps: a position or rotation set by code moves the
+//   body before the next step; after each step the body's placement is written back.
+// - Trigger colliders (Box2D sensors) report begin-contacts, collected during the step and
+//   delivered after it, once per begin, to the enabled components of the trigger's object
+//   (both objects when both are triggers). The other collider is passed.
+// - A disabled collider, or one on an inactive object, has no fixture: it neither collides nor
+//   reports. A body that is not simulated neither moves nor collides.
+// - Steps come from the world: 60 per real second, each 1/60 s times the time scale long,
+//   none at time scale 0.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/world.h"
+
+namespace engine {
+
+class PhysicsSystem;
+
+enum class BodyType { Dynamic = 0, Kinematic = 1, Static = 2 };
+
+class Rigidbody2D : public Component {
+ public:
+  // Tuning values (data).
+  BodyType bodyType = BodyType::Dynamic;
+  float mass = 1;              // of a dynamic body; colliders' densities are scaled to it
+  float linearDrag = 0;
+  float angularDrag = 0.05f;
+  float gravityScale = 0;      // the arena is seen from above: no gravity by default
+  bool fixedRotation = false;
+  bool continuous = false;     // continuous collision (fast bodies)
+
+  Vec2 Velocity() const;
+  void SetVelocity(Vec2 v);
+  // Degrees per second, counter-clockwise.
+  float AngularVelocity() const;
+  void SetAngularVelocity(float degreesPerSecond);
+  // An impulse in world coordinates at the centre of mass.
+  void AddImpulse(Vec2 worldImpulse);
+  // An impulse given in the body's own frame (x along its facing).
+  void AddRelativeImpulse(Vec2 localImpulse);
+  void AddForce(Vec2 worldForce);
+  bool Simulated() const { return simulated_; }
+  void SetSimulated(bool simulated);
+  Vec2 Position() const;
+
+  Rigidbody2D();
+  Rigidbody2D(const Rigidbody2D& other);
+  ~Rigidbody2D() override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class PhysicsSystem;
+  friend class Collider2D;
+  bool simulated_ = true;
+  void* body_ = nullptr;  // b2Body
+  // Values set before the body exists.
+  Vec2 pendingVelocity_;
+  float pendingAngular_ = 0;
+};
+
+class Collider2D : public Component {
+ public:
+  bool isTrigger = false;
+  Vec2 offset;
+  float density = 1;
+  float friction = 0.2f;
+  float bounciness = 0;
+
+  // The body this collider belongs to (null for a collider with its own static body).
+  Rigidbody2D* AttachedRigidbody() const;
+
+  Collider2D();
+  Collider2D(const Collider2D& other);
+  ~Collider2D() override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  // Rebuilds the fixture after a shape change, keeping its contacts where Box2D allows.
+  void ShapeChanged();
+
+ private:
+  friend class PhysicsSystem;
+  void* fixture_ = nullptr;      // b2Fixture
+  void* ownBody_ = nullptr;      // static b2Body when no Rigidbody2D is attached
+};
+
+class CircleCollider2D : public Collider2D {
+ public:
+  float radius = 0.5f;
+  float Radius() const { return radius; }
+  // Keeps the fixture and its contacts: a growing trigger reports each newcomer once.
+  void SetRadius(float r);
+};
+
+class BoxCollider2D : public Collider2D {
+ public:
+  Vec2 size{1, 1};
+};
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+// What the game sees of rendering: sprite renderers, the orthographic camera, the screen and
+// the post-processing volume. Drawing happens in the world's render phase; headless runs
+// without a window keep all of these as plain state.
+#pragma once
+
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/render/sprite.h"
+#include "platform/render/tint.h"
+
+namespace engine {
+
+class SpriteRenderer : public Component, public Tintable, public SpriteTarget {
+ public:
+  const Sprite* sprite = nullptr;
+  Color color{1, 1, 1, 1};
+  bool flipX = false;
+  bool flipY = false;
+  // Draw order: sorting layers in the order of assets/render/sorting_layers.json, then
+  // orderInLayer, then creation order.
+  std::string sortingLayer = "Default";
+  int orderInLayer = 0;
+
+  Color GetColor() const override { return color; }
+  void SetColor(Color c) override { color = c; }
+  const Sprite* GetSprite() const override { return sprite; }
+  void SetSprite(const Sprite* s) override { sprite = s; }
+};
+
+class Camera : public Component {
+ public:
+  float orthographicSize = 5;  // half the visible height in world units
+  Color backgroundColor{0.05f, 0.04f, 0.06f, 1};
+
+  float OrthographicSize() const { return orthographicSize; }
+  void SetOrthographicSize(float s) { orthographicSize = s; }
+  // The camera tagged "MainCamera", else the first enabled camera; null when none.
+  static Camera* Main();
+  // World point to window pixels (origin top-left) and back.
+  Vec2 WorldToScreen(Vec3 world) const;
+  Vec3 ScreenToWorld(Vec2 screen) const;
+};
+
+// The size of the picture the game draws into, in pixels (the window's drawable area, or
+// 540 x 960 when there is none).
+class Screen {
+ public:
+  static int Width();
+  static int Height();
+  static void SetSize(int width, int height);
+};
+
+struct VignetteSettings {
+  bool enabled = false;
+  Color color{0, 0, 0, 1};
+  float intensity = 0.45f;   // 0..1: how far the dark edge reaches in
+  float smoothness = 0.4f;   // 0..1: softness of the edge
+};
+
+struct ColorGradingSettings {
+  float saturation = 0;  // -100 (grey) .. 100; 0 leaves colours as they are
+  float contrast = 0;
+  Color tint{1, 1, 1, 1};
+};
+
+struct ChromaticAberrationSettings {
+  float intensity = 0;  // 0..1; 0 or less shows none
+};
+
+struct PostProfile {
+  VignetteSettings vignette;
+  ColorGradingSettings colorGrading;
+  ChromaticAberrationSettings chromaticAberration;
+};
+
+// A post-processing volume. Its profile is its own copy (changes last as long as the scene).
+// The last enabled volume in the scene drives the final pass.
+class PostVolume : public Component {
+ public:
+  PostProfile profile;
+  PostProfile& Profile() { return profile; }
+};
+
+}  // namespace engine
