@@ -135,6 +135,10 @@ class World {
     return nullptr;
   }
   void AddService(std::unique_ptr<Service> service) { services_.push_back(std::move(service)); }
+  template <class F>
+  void ForEachService(F&& f) const {
+    for (std::size_t i = 0; i < services_.size(); ++i) f(*services_[i]);
+  }
 
   // --- guarded calls ---
   // Runs f; an exception is logged as "<message> (<Type>.<what> on '<path>')".
