@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 
 namespace engine {
@@ -46,6 +47,9 @@ void FormatImpl(std::string& out, std::string_view pattern,
                 std::size_t count);
 
 template <class T>
+using Stored = std::conditional_t<std::is_array_v<T>, const char*, std::decay_t<T>>;
+
+template <class T>
 void AppendErased(std::string& out, const void* p) {
   AppendArg(out, *static_cast<const T*>(p));
 }
@@ -62,8 +66,13 @@ std::string Format(std::string_view pattern, const Args&... args) {
     detail::FormatImpl(out, pattern, nullptr, nullptr, 0);
   } else {
     using Fn = void (*)(std::string&, const void*);
-    static constexpr Fn appenders[] = {&detail::AppendErased<std::decay_t<Args>>...};
-    const void* ptrs[] = {static_cast<const void*>(&args)...};
+    static constexpr Fn appenders[] = {&detail::AppendErased<detail::Stored<Args>>...};
+    // Arrays (string literals) are passed as pointers to a pointer of their own.
+    const std::tuple<detail::Stored<Args>...> stored{args...};
+    const void* ptrs[sizeof...(Args)];
+    std::size_t i = 0;
+    std::apply([&](const auto&... v) { ((ptrs[i++] = static_cast<const void*>(&v)), ...); },
+               stored);
     detail::FormatImpl(out, pattern, appenders, ptrs, sizeof...(Args));
   }
   return out;

@@ -1,0 +1,214 @@
+#include "platform/data/loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "test_support.h"
+
+namespace {
+
+using testing_support::FixtureAssets;
+using testing_support::LogCapture;
+
+enum class TestSound { ShotgunShot = 0, PlayerHurt = 3 };
+WB_REGISTER_ENUM(TestSound, "TestSound", {{"ShotgunShot", 0}, {"PlayerHurt", 3}});
+
+class TestHealth : public engine::Component {
+ public:
+  unsigned startingHealth = 0;
+  int maxHealth = 0;
+  float invincibleTime = 0;
+  bool invincible = false;
+  std::string label;
+  TestSound sound = TestSound::ShotgunShot;
+  engine::Color tint;
+  engine::Vec3 offset;
+  std::vector<int> pokes;
+  void Poke(int v) { pokes.push_back(v); }
+};
+
+struct TestWave {
+  int killCount = 0;
+  int maxAtOnce = 0;
+  engine::Ref<engine::Object> point;
+};
+
+class TestLinker : public engine::Component {
+ public:
+  engine::Ref<engine::Object> self;
+  engine::Ref<engine::Object> part;
+  engine::Ref<TestHealth> health;
+  engine::TemplateRef projectile;
+  std::vector<TestWave> waves;
+  engine::CallList onClick;
+};
+
+WB_REGISTER_COMPONENT(TestHealth, "TestHealth") {
+  t.Field("startingHealth", &TestHealth::startingHealth)
+      .Field("maxHealth", &TestHealth::maxHealth)
+      .Field("invincibleTime", &TestHealth::invincibleTime)
+      .Field("invincible", &TestHealth::invincible)
+      .Field("label", &TestHealth::label)
+      .Field("sound", &TestHealth::sound)
+      .Field("tint", &TestHealth::tint)
+      .Field("offset", &TestHealth::offset)
+      .Op("Poke", &TestHealth::Poke);
+}
+WB_REGISTER_RECORD(TestWave, "TestWave") {
+  r.Field("killCount", &TestWave::killCount)
+      .Field("maxAtOnce", &TestWave::maxAtOnce)
+      .Field("point", &TestWave::point);
+}
+WB_REGISTER_COMPONENT(TestLinker, "TestLinker") {
+  t.Field("self", &TestLinker::self)
+      .Field("part", &TestLinker::part)
+      .Field("health", &TestLinker::health)
+      .Field("projectile", &TestLinker::projectile)
+      .Field("waves", &TestLinker::waves)
+      .Field("onClick", &TestLinker::onClick);
+}
+
+TEST(Loader, ReadsEveryKindOfField) {
+  FixtureAssets assets;
+  engine::World world;
+  engine::InstallSceneLoading(world);
+  ASSERT_TRUE(world.LoadSceneNow("DataGood"));
+  engine::Object* hero = world.FindByPath("Hero");
+  ASSERT_NE(hero, nullptr);
+  EXPECT_EQ(hero->Tag(), "Player");
+  EXPECT_EQ(hero->transform.Position(), engine::Vec3(1, 2, 0));
+  EXPECT_FLOAT_EQ(hero->transform.Rotation(), 45);
+  EXPECT_EQ(hero->transform.LocalScale(), engine::Vec3(2, 2, 2));
+  auto* h = hero->GetComponent<TestHealth>();
+  EXPECT_EQ(h->startingHealth, 3u);
+  EXPECT_EQ(h->maxHealth, 5);
+  EXPECT_FLOAT_EQ(h->invincibleTime, 0.5f);
+  EXPECT_TRUE(h->invincible);
+  EXPECT_EQ(h->label, "hero");
+  EXPECT_EQ(h->sound, TestSound::PlayerHurt);
+  EXPECT_NEAR(h->tint.a, 128 / 255.0f, 1e-6);
+  EXPECT_EQ(h->offset, engine::Vec3(1, 2, 3));
+
+  auto* link = hero->GetComponent<TestLinker>();
+  EXPECT_FALSE(link->Enabled());
+  EXPECT_EQ(link->part.get(), world.FindByPath("Hero/Muzzle"));
+  EXPECT_EQ(link->health.get(), h);
+  ASSERT_TRUE(link->projectile);
+  EXPECT_EQ(link->projectile->Name(), "TestProjectile");
+  ASSERT_EQ(link->waves.size(), 2u);
+  EXPECT_EQ(link->waves[1].maxAtOnce, 4);
+  EXPECT_EQ(link->waves[0].point.get(), world.FindByPath("Spawn"));
+
+  link->onClick.Invoke();
+  EXPECT_EQ(world.FindByPath("Spawn")->GetComponent<TestHealth>()->pokes, std::vector<int>{7});
+
+  // A template placed in the scene with one value overridden.
+  engine::Object* placed = world.FindByPath("PlacedShot");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->GetComponent<TestHealth>()->startingHealth, 9u);
+  EXPECT_EQ(placed->GetComponent<TestLinker>()->part.get(), world.FindByPath("PlacedShot/Trail"));
+  EXPECT_EQ(placed->transform.Position(), engine::Vec3(5, 5, 0));
+}
+
+TEST(Loader, TemplateCopiesPointAtTheirOwnParts) {
+  FixtureAssets assets;
+  engine::World world;
+  const engine::Template& t = engine::Templates::Get("TestProjectile");
+  engine::Object* a = engine::Instantiate(t, engine::Vec3{1, 0, 0});
+  engine::Object* b = engine::Instantiate(t, engine::Vec3{2, 0, 0}, 90.0f);
+  auto* la = a->GetComponent<TestLinker>();
+  auto* lb = b->GetComponent<TestLinker>();
+  EXPECT_EQ(la->self.get(), a);
+  EXPECT_EQ(la->part.get(), a->transform.Find("Trail") ? &a->transform.Find("Trail")->object() : nullptr);
+  EXPECT_EQ(lb->health.get(), b->GetComponent<TestHealth>());
+  EXPECT_NE(la->part.get(), lb->part.get());
+  EXPECT_EQ(b->transform.Find("Trail/Smoke")->object().Name(), "Smoke");
+  EXPECT_FLOAT_EQ(b->transform.Rotation(), 90);
+  EXPECT_EQ(a->Tag(), "Projectile");
+  // The prototype itself is never part of the world.
+  EXPECT_EQ(t.Root().GetWorld(), nullptr);
+}
+
+struct BadCase {
+  const char* name;
+  const char* text;
+  std::vector<const char*> expected;  // every piece must appear in the one error
+};
+
+TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
+  FixtureAssets assets;
+  const std::vector<BadCase> cases = {
+      {"unknown type", R"({"objects": [{"name": "Hero", "components": [{"type": "LivingBeng"}]}]})",
+       {"object 'Hero'", "unknown component type LivingBeng"}},
+      {"unknown field",
+       R"({"objects": [{"name": "Hero", "components": [{"type": "TestHealth", "startingHelth": 2}]}]})",
+       {"object 'Hero'", "component TestHealth", "field 'startingHelth'", "unknown field"}},
+      {"wrong type",
+       R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestHealth", "maxHealth": "many"}]}]}]})",
+       {"object 'A/B'", "field 'maxHealth'", "expected an integer"}},
+      {"negative unsigned",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestHealth", "startingHealth": -1}]}]})",
+       {"field 'startingHealth'", "0 or more"}},
+      {"dangling reference",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestLinker", "part": {"ref": "Nowhere/Muzzle"}}]}]})",
+       {"object 'A'", "field 'part'", "no object at path 'Nowhere/Muzzle'"}},
+      {"reference to a missing component",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestLinker", "health": {"ref": "A"}}]}]})",
+       {"field 'health'", "has no TestHealth component"}},
+      {"bad enum",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestHealth", "sound": "Kaboom"}]}]})",
+       {"field 'sound'", "unknown TestSound value \"Kaboom\""}},
+      {"missing template",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestLinker", "projectile": {"template": "Nope"}}]}]})",
+       {"field 'projectile'", "no template named Nope"}},
+      {"record field", R"({"objects": [{"name": "A", "components": [{"type": "TestLinker", "waves": [{"killCount": 1.5}]}]}]})",
+       {"field 'waves[0].killCount'", "expected an integer"}},
+      {"call without receiver",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestLinker", "onClick": {"target": "A", "call": "Explode"}}]}]})",
+       {"field 'onClick'", "operation Explode"}},
+      {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", {":2:", "malformed JSON"}},
+      {"unknown object key", R"({"objects": [{"name": "A", "colour": "red"}]})",
+       {"object 'A'", "unknown key \"colour\""}},
+  };
+  std::string dir = testing_support::MakeTempDir();
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir + "/Bad.scene.json";
+    std::ofstream(path) << c.text;
+    engine::ObjectTree tree;
+    std::string error;
+    EXPECT_FALSE(engine::LoadSceneFile(path, &tree, &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    for (const char* piece : c.expected) EXPECT_NE(error.find(piece), std::string::npos) << error;
+    EXPECT_TRUE(tree.objects.empty());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Loader, AFailedSceneChangeKeepsTheCurrentScene) {
+  FixtureAssets assets;
+  LogCapture log;
+  engine::World world;
+  engine::InstallSceneLoading(world);
+  ASSERT_TRUE(world.LoadSceneNow("DataGood"));
+  EXPECT_FALSE(world.LoadSceneNow("NoSuchScene"));
+  EXPECT_NE(world.FindByPath("Hero"), nullptr);
+  EXPECT_TRUE(log.Has("[error] No scene named NoSuchScene"));
+}
+
+TEST(Messages, ReachEveryReceiverAndReportWhenThereIsNone) {
+  LogCapture log;
+  engine::World world;
+  auto* o = world.CreateObject("PowerUp");
+  auto* a = o->AddComponent<TestHealth>();
+  auto* b = o->AddComponent<TestHealth>();
+  o->SendMessage("Poke", 3);
+  EXPECT_EQ(a->pokes, std::vector<int>{3});
+  EXPECT_EQ(b->pokes, std::vector<int>{3});
+  o->SendMessage("OnPickUp", o);
+  EXPECT_TRUE(log.Has("[error] Message OnPickUp sent to 'PowerUp' has no receiver"));
+}
+
+}  // namespace
