@@ -28,6 +28,10 @@ class Component {
   Component& operator=(const Component&) = delete;
   virtual ~Component();
 
+  // Components come from a pool so that the frame loops walk memory in order.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
+
   Handle handle() const { return handle_; }
   Object& object() const { return *object_; }
   Transform& transform() const { return object_->transform; }
@@ -90,6 +94,22 @@ class Component {
   bool noUpdate_ = false;
   bool noLateUpdate_ = false;
   bool noPhysicsStep_ = false;
+  // Enabled, started and not destroyed: the one test of the frame loops.
+  bool running_ = false;
+
+  void SetEnableNotified(bool v) {
+    enableNotified_ = v;
+    SyncRunning();
+  }
+  void SetStarted() {
+    started_ = true;
+    SyncRunning();
+  }
+  void SetDestroyed() {
+    destroyed_ = true;
+    SyncRunning();
+  }
+  void SyncRunning() { running_ = enableNotified_ && started_ && !destroyed_; }
 };
 
 }  // namespace engine

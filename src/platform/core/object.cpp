@@ -27,7 +27,7 @@ std::string Object::Path() const {
 Component* Object::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
-  if (destroyed_) raw->destroyed_ = true;
+  if (destroyed_) raw->SetDestroyed();
   components_.push_back(std::move(c));
   if (world_ && !destroyed_) {
     world_->RegisterComponent(raw);

@@ -75,16 +75,22 @@ std::vector<Object*> World::Adopt(ObjectTree tree, Transform* parent) {
   return roots;
 }
 
-void World::RegisterComponent(Component* c) {
-  updaters_.push_back(c);
-  lateUpdaters_.push_back(c);
-  physicsSteppers_.push_back(c);
+void World::RegisterComponent(Component* c) { newComponents_.push_back(c); }
+
+void World::MergeNewComponents() {
+  if (newComponents_.empty()) return;
+  for (Component* c : newComponents_) {
+    updaters_.push_back(c);
+    lateUpdaters_.push_back(c);
+    physicsSteppers_.push_back(c);
+  }
+  newComponents_.clear();
 }
 
 void World::MarkDestroyed(Object* o) {
   if (o->destroyed_) return;
   o->destroyed_ = true;
-  for (auto& c : o->components_) c->destroyed_ = true;
+  for (auto& c : o->components_) c->SetDestroyed();
   destroyQueue_.push_back(o);
   for (Transform* child : o->transform.children_) MarkDestroyed(&child->object());
 }
@@ -105,7 +111,7 @@ void World::Destroy(Object* object, float delaySeconds) {
 
 void World::Destroy(Component* component) {
   if (!component || component->destroyed_) return;
-  component->destroyed_ = true;
+  component->SetDestroyed();
   // Freed with the pending objects: the owner stays, only the component goes.
   destroyedComponents_.push_back(component);
 }
@@ -159,7 +165,7 @@ void World::Deactivate(Object* o) {
     Component* c = o->components_[i].get();
     StopRoutines(c);
     if (c->enableNotified_) {
-      c->enableNotified_ = false;
+      c->SetEnableNotified(false);
       SafeCall(c, "OnDisable", [c] { c->OnDisable(); });
     }
   }
@@ -188,7 +194,7 @@ void World::WakeAndEnable(std::vector<Component*>& list) {
       SafeCall(c, "Wake", [c] { c->Wake(); });
     }
     if (c->enabled_ && !c->enableNotified_ && !c->destroyed_ && c->object_->activeInHierarchy_) {
-      c->enableNotified_ = true;
+      c->SetEnableNotified(true);
       SafeCall(c, "OnEnable", [c] { c->OnEnable(); });
       QueueStart(c);
     }
@@ -202,12 +208,12 @@ void World::ComponentEnabledChanged(Component* c) {
   Object* o = c->object_;
   if (c->enabled_) {
     if (c->woken_ && !c->enableNotified_ && !c->destroyed_ && o->activeInHierarchy_) {
-      c->enableNotified_ = true;
+      c->SetEnableNotified(true);
       SafeCall(c, "OnEnable", [c] { c->OnEnable(); });
       QueueStart(c);
     }
   } else if (c->enableNotified_) {
-    c->enableNotified_ = false;
+    c->SetEnableNotified(false);
     SafeCall(c, "OnDisable", [c] { c->OnDisable(); });
   }
 }
@@ -226,7 +232,7 @@ void World::RunPendingStarts() {
     c->startQueued_ = false;
     if (c->destroyed_ || c->started_) continue;
     if (!c->enableNotified_) continue;  // queued again when enabled
-    c->started_ = true;
+    c->SetStarted();
     SafeCall(c, "Start", [c] { c->Start(); });
   }
 }
@@ -256,7 +262,7 @@ void World::DestroyPending() {
     for (Component* c : dying) {
       StopRoutines(c);
       if (c->enableNotified_) {
-        c->enableNotified_ = false;
+        c->SetEnableNotified(false);
         SafeCall(c, "OnDisable", [c] { c->OnDisable(); });
       }
     }
@@ -272,6 +278,7 @@ void World::DestroyPending() {
     std::erase_if(lateUpdaters_, gone);
     std::erase_if(physicsSteppers_, gone);
     std::erase_if(pendingStarts_, gone);
+    std::erase_if(newComponents_, gone);
     for (Component* c : components) {
       Object* o = c->object_;
       if (o->destroyed_) continue;  // goes with its object
@@ -339,6 +346,26 @@ bool World::LoadSceneNow(const std::string& name) {
 
 // ---------------------------------------------------------------- frame
 
+template <void (Component::*Call)()>
+void World::RunFrameCalls(std::vector<Component*>& list, const char* what) {
+  // Components made during the loop join the lists at the next merge, so the list stays put.
+  MergeNewComponents();
+  Component* const* items = list.data();
+  const std::size_t n = list.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = items[i];
+    if (!c->running_) continue;
+    try {
+      (c->*Call)();
+    } catch (const std::exception& e) {
+      LogException(c, what, e.what());
+    } catch (...) {
+      LogException(c, what, "unknown exception");
+    }
+  }
+}
+
+
 void World::RunFrame(float realDeltaSeconds) {
   World* saved = current_;
   current_ = this;
@@ -372,43 +399,22 @@ void World::RunFrame(float realDeltaSeconds) {
   RunPendingStarts();
 
   // 5. update
-  {
-    const std::size_t n = updaters_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Component* c = updaters_[i];
-      if (!c || !c->enableNotified_ || !c->started_ || c->destroyed_) continue;
-      SafeCall(c, "Update", [c] { c->Update(); });
-      if (c->noUpdate_) {
-        updaters_[i] = nullptr;
-        listsDirty_ = true;
-      }
-    }
-  }
+  RunFrameCalls<&Component::Update>(updaters_, "Update");
 
   // 6. delayed calls, then routines
   RunDelayedCalls();
   RunRoutines();
 
   // 7. late update
-  {
-    const std::size_t n = lateUpdaters_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Component* c = lateUpdaters_[i];
-      if (!c || !c->enableNotified_ || !c->started_ || c->destroyed_) continue;
-      SafeCall(c, "LateUpdate", [c] { c->LateUpdate(); });
-      if (c->noLateUpdate_) {
-        lateUpdaters_[i] = nullptr;
-        listsDirty_ = true;
-      }
-    }
-  }
+  RunFrameCalls<&Component::LateUpdate>(lateUpdaters_, "LateUpdate");
 
   // 8. deferred destruction
   DestroyPending();
   if (listsDirty_) {
-    std::erase(updaters_, nullptr);
-    std::erase(lateUpdaters_, nullptr);
-    std::erase(physicsSteppers_, nullptr);
+    // Types that turned out to have no frame call of a kind leave that list for good.
+    std::erase_if(updaters_, [](Component* c) { return c->noUpdate_; });
+    std::erase_if(lateUpdaters_, [](Component* c) { return c->noLateUpdate_; });
+    std::erase_if(physicsSteppers_, [](Component* c) { return c->noPhysicsStep_; });
     listsDirty_ = false;
   }
 
@@ -428,16 +434,7 @@ void World::RunPhysics(float realDt) {
   for (int s = 0; s < steps; ++s) {
     if (time_.timeScale <= 0) break;  // a paused game stands still
     const float length = kPhysicsBaseStep * time_.timeScale;
-    const std::size_t n = physicsSteppers_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Component* c = physicsSteppers_[i];
-      if (!c || !c->enableNotified_ || !c->started_ || c->destroyed_) continue;
-      SafeCall(c, "PhysicsStep", [c] { c->PhysicsStep(); });
-      if (c->noPhysicsStep_) {
-        physicsSteppers_[i] = nullptr;
-        listsDirty_ = true;
-      }
-    }
+    RunFrameCalls<&Component::PhysicsStep>(physicsSteppers_, "PhysicsStep");
     for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->StepPhysics(length);
   }
 }

@@ -171,6 +171,7 @@ class World {
   void ComponentEnabledChanged(Component* c);
   void ActiveChanged(Object* o);
   void HierarchyChanged(Object* o);
+  void MarkFrameListsDirty() { listsDirty_ = true; }
   // Wakes (once) and enables the listed components whose objects are active.
   void WakeAndEnable(std::vector<Component*>& list);
 
@@ -206,7 +207,9 @@ class World {
   void FreeObject(Object* o);
   void UnloadScene();
   void MarkDestroyed(Object* o);
-  void Compact(std::vector<Component*>& list);
+  void MergeNewComponents();
+  template <void (Component::*Call)()>
+  void RunFrameCalls(std::vector<Component*>& list, const char* what);
 
   static World* current_;
   World* previous_ = nullptr;
@@ -216,6 +219,7 @@ class World {
   std::vector<Component*> lateUpdaters_;
   std::vector<Component*> physicsSteppers_;
   std::vector<Component*> pendingStarts_;
+  std::vector<Component*> newComponents_;  // registered since the last merge into the lists
   bool listsDirty_ = false;
 
   std::vector<DelayedCall> calls_;
