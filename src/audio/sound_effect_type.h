@@ -1,0 +1,20 @@
+#pragma once
+
+namespace Whirlboom::Audio {
+
+// Every short sound of the game. The numbers are stable: data and stored files use the names.
+enum class SoundEffectType : int {
+  ShotgunShot = 0,
+  BigExplosion = 1,
+  SmallExplosion = 2,
+  PlayerHurt = 3,
+  EnemyHit = 4,
+  ItemPickedUp = 5,
+  EnteredSlowMotion = 6,
+  ExitSlowMotion = 7,
+  FireballLaunch = 8,
+  CrossbowShot = 9,
+  LetterInDialog = 10,
+};
+
+}  // namespace Whirlboom::Audio

@@ -1,0 +1,92 @@
+#include "audio/sound_manager.h"
+
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/data/reflect.h"
+
+namespace Whirlboom::Audio {
+namespace {
+
+engine::Ref<SoundManager>& Registered() {
+  static engine::Ref<SoundManager> ref;
+  return ref;
+}
+
+}  // namespace
+
+SoundManager* SoundManager::instance() { return Registered().get(); }
+
+void SoundManager::Wake() {
+  SoundManager* current = instance();
+  if (current && current != this && !current->IsDestroyed()) {
+    engine::Destroy(&object());
+    return;
+  }
+  _soundEffectMap.clear();
+  for (const SoundEffect& e : soundEffects) {
+    auto [it, added] = _soundEffectMap.emplace(e.type, &e.audioClipVariations);
+    if (!added)
+      engine::Log::Error(engine::Format(
+          "Sound effect {0} is listed twice on '{1}'; the first entry is used",
+          engine::EnumName(e.type), object().Path()));
+  }
+  Registered() = engine::Ref<SoundManager>(this);
+}
+
+void SoundManager::Start() {
+  if (dontDestroyOnLoad) engine::DontDestroyOnLoad(&object());
+}
+
+void SoundManager::OnDestroy() {
+  // Only the registered manager unregisters, so a duplicate's removal leaves the survivor.
+  if (!dontDestroyOnLoad && instance() == this) Registered() = nullptr;
+}
+
+void SoundManager::PlaySound(SoundEffectType soundType) {
+  PlaySound(soundType, defaultAudioSource.get());
+}
+
+void SoundManager::PlaySound(SoundEffectType soundType, engine::AudioSource* audioSource) {
+  if (!SoundEnabled) return;
+  auto it = _soundEffectMap.find(soundType);
+  if (it == _soundEffectMap.end() || it->second->empty()) {
+    if (_reportedMissing.insert(soundType).second)
+      engine::Log::Warning(engine::Format("No sound for {0}", engine::EnumName(soundType)));
+    return;
+  }
+  const auto& clips = *it->second;
+  int index = engine::Random::Range(0, static_cast<int>(clips.size()));
+  if (!audioSource) return;
+  audioSource->PlayOneShot(clips[static_cast<std::size_t>(index)], 1.0f);
+}
+
+void PlaySoundIfAny(SoundEffectType type) {
+  if (SoundManager* m = SoundManager::instance()) m->PlaySound(type);
+}
+
+WB_REGISTER_ENUM(SoundEffectType, "SoundEffectType",
+                 {{"ShotgunShot", 0},
+                  {"BigExplosion", 1},
+                  {"SmallExplosion", 2},
+                  {"PlayerHurt", 3},
+                  {"EnemyHit", 4},
+                  {"ItemPickedUp", 5},
+                  {"EnteredSlowMotion", 6},
+                  {"ExitSlowMotion", 7},
+                  {"FireballLaunch", 8},
+                  {"CrossbowShot", 9},
+                  {"LetterInDialog", 10}});
+
+WB_REGISTER_RECORD(SoundEffect, "SoundEffect") {
+  r.Field("type", &SoundEffect::type).Field("audioClipVariations", &SoundEffect::audioClipVariations);
+}
+
+WB_REGISTER_COMPONENT(SoundManager, "SoundManager") {
+  t.Field("soundEffects", &SoundManager::soundEffects)
+      .Field("defaultAudioSource", &SoundManager::defaultAudioSource)
+      .Field("SoundEnabled", &SoundManager::SoundEnabled)
+      .Field("dontDestroyOnLoad", &SoundManager::dontDestroyOnLoad);
+}
+
+}  // namespace Whirlboom::Audio

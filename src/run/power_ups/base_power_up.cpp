@@ -1,0 +1,141 @@
+#include "run/power_ups/base_power_up.h"
+
+#include <stdexcept>
+
+#include "audio/sound_manager.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
+#include "platform/data/reflect.h"
+
+namespace Whirlboom {
+
+const PowerUpRegistry::Entry* PowerUpRegistry::Find(const std::string& name) const {
+  for (const Entry& e : entries_)
+    if (e.first == name) return &e;
+  return nullptr;
+}
+
+bool PowerUpRegistry::TryAdd(const std::string& name, BasePowerUp* powerUp) {
+  if (Find(name)) return false;
+  entries_.emplace_back(name, engine::Ref<BasePowerUp>(powerUp));
+  return true;
+}
+
+void PowerUpRegistry::Remove(const std::string& name) {
+  std::erase_if(entries_, [&](const Entry& e) { return e.first == name; });
+}
+
+PowerUpRegistry& BasePowerUp::Registry() {
+  static PowerUpRegistry registry;
+  return registry;
+}
+
+const PowerUpRegistry& BasePowerUp::activePowerUps() { return Registry(); }
+
+std::string BasePowerUp::ListActivePowerUps() {
+  std::string out;
+  for (const auto& [name, ref] : Registry()) {
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
+void BasePowerUp::PurgeActivePowerUps() { Registry().Clear(); }
+
+void BasePowerUp::Wake() {
+  _collider = engine::Ref<engine::Collider2D>(GetComponent<engine::Collider2D>());
+  _animator = engine::Ref<engine::Animator>(GetComponent<engine::Animator>());
+  if (!_collider || !_collider->isTrigger)
+    throw std::runtime_error("Power up colliders must always be set up as triggers(" +
+                             object().Name() + ")");
+  if (!(secondsActive > 0))
+    throw std::runtime_error("secondsActive must be more than zero (" + object().Name() + ")");
+}
+
+void BasePowerUp::PhysicsStep() {
+  _timeSinceAppeared += engine::Time::PhysicsStepLength();
+  if (!_isPickedUp && !doesNotDisappear && _timeSinceAppeared > secondsBeforeDisappears) {
+    if (engine::Animator* a = _animator.get()) a->SetTrigger("disappear");
+    Invoke("DestroySelf", 2.0f);
+  }
+}
+
+void BasePowerUp::OnTriggerContact(engine::Collider2D& other) {
+  if (_isPickedUp) return;
+  if (!other.object().CompareTag(playerTag)) return;
+  _isPickedUp = true;
+  _pickedUpBy = engine::Ref<engine::Object>(&other.object());
+  if (engine::Collider2D* c = _collider.get()) c->SetEnabled(false);
+  // Collected while blinking away: the pending removal would cut a timed effect short and leave
+  // its registry entry behind, so the collected power-up keeps its own schedule instead.
+  CancelInvoke("DestroySelf");
+  Audio::PlaySoundIfAny(Audio::SoundEffectType::ItemPickedUp);
+
+  PowerUpRegistry& registry = Registry();
+  const PowerUpRegistry::Entry* entry = registry.Find(powerUpName);
+  if (entry && !entry->second) {
+    registry.Remove(powerUpName);  // its object is gone (an earlier scene): a stale entry
+    entry = nullptr;
+  }
+  engine::Object* player = _pickedUpBy.get();
+  if (oneTimeImmediateEffect) {
+    engine::Log::Info("Player picked up PowerUp \"" + powerUpName +
+                      "\". Current active powerups: " + ListActivePowerUps());
+    object().SendMessage("OnPickUp", player);
+    Invoke("DestroySelf", 3.0f);
+  } else if (!entry) {
+    registry.TryAdd(powerUpName, this);
+    object().SendMessage("OnPickUp", player);
+    engine::Log::Info("Player picked up PowerUp \"" + powerUpName +
+                      "\". Current active powerups: " + ListActivePowerUps());
+    Invoke("PowerUpActiveTimeEnded", secondsActive);
+  } else {
+    BasePowerUp* registered = entry->second.get();
+    if (!registered->IsInvoking("PowerUpActiveTimeEnded"))
+      throw std::runtime_error("Found active " + registered->object().Name() + " (" +
+                               registered->powerUpName +
+                               ") powerup without invoking PowerUpActiveTimeEnded");
+    registered->CancelInvoke("PowerUpActiveTimeEnded");
+    registered->Invoke("PowerUpActiveTimeEnded", secondsActive);
+    engine::Log::Info("Player picked up already active PowerUp \"" + powerUpName +
+                      "\". Resetting wear off timeout. Current active powerups: " +
+                      ListActivePowerUps());
+    Invoke("DestroySelf", 3.0f);
+  }
+  onPowerUpPickedUp.Raise(this);
+  if (engine::Animator* a = _animator.get()) a->SetTrigger("pickup");
+}
+
+void BasePowerUp::PowerUpActiveTimeEnded() {
+  object().SendMessage("OnWornOff", _pickedUpBy.get());
+  // Only this power-up's own entry: after a purge the name may belong to a newer one.
+  if (const auto* e = Registry().Find(powerUpName); e && e->second.get() == this)
+    Registry().Remove(powerUpName);
+  engine::Log::Info("PowerUp \"" + powerUpName +
+                    "\" worn off. Current active powerups: " + ListActivePowerUps());
+  onPowerUpWornOff.Raise(this);
+  engine::Destroy(&object());
+}
+
+void BasePowerUp::DestroySelf() { engine::Destroy(&object()); }
+
+void BasePowerUp::onBecomeInvisible() {
+  if (engine::Collider2D* c = _collider.get()) c->SetEnabled(false);
+}
+
+WB_REGISTER_COMPONENT(BasePowerUp, "BasePowerUp") {
+  t.Field("powerUpName", &BasePowerUp::powerUpName)
+      .Field("hudIcon", &BasePowerUp::hudIcon)
+      .Field("secondsBeforeDisappears", &BasePowerUp::secondsBeforeDisappears)
+      .Field("secondsActive", &BasePowerUp::secondsActive)
+      .Field("doesNotDisappear", &BasePowerUp::doesNotDisappear)
+      .Field("oneTimeImmediateEffect", &BasePowerUp::oneTimeImmediateEffect)
+      .Field("playerTag", &BasePowerUp::playerTag)
+      .Op("PowerUpActiveTimeEnded", &BasePowerUp::PowerUpActiveTimeEnded)
+      .Op("DestroySelf", &BasePowerUp::DestroySelf)
+      .Op("onBecomeInvisible", &BasePowerUp::onBecomeInvisible);
+}
+
+}  // namespace Whirlboom
