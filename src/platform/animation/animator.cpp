@@ -1,3 +1,11 @@
+// Playback rules (the data format is in animator.h):
+// - Time in a state counts up from its start (a normalised start included) without wrapping,
+//   so loops and event passes follow from it; poses use it wrapped (looping) or clamped.
+// - One advance: time moves on, the pose is written, the events passed fire, then at most one
+//   transition is taken and the new state's first pose written. Events at the very start of
+//   a state fire on the advance after it was entered.
+// - Sprite frames go to the first SpriteTarget of the animator's object; tracks bind to their
+//   object's first Tintable / SpriteTarget once, through weak references.
 #include "platform/animation/animator.h"
 
 #include <algorithm>
@@ -23,6 +31,7 @@ constexpr double kMaxEventLoopsPerAdvance = 256;
 // Where a track writes: the object, and its visual interfaces while their components live.
 struct Binding {
   bool resolved = false;
+  bool found = false;
   Ref<Object> object;
   Ref<Component> tintOwner;
   Tintable* tint = nullptr;  // valid while tintOwner reads non-null
@@ -109,7 +118,9 @@ struct Animator::State {
 
   Binding& Bind(int target) {
     Binding& b = bindings[static_cast<std::size_t>(target)];
-    if (b.resolved) return b;
+    // Bound once; looked up again only when the object it found is gone (a child replaced).
+    if (b.resolved && (!b.found || b.object.get())) return b;
+    b = Binding{};
     b.resolved = true;
     const std::string& path = controller->targets[static_cast<std::size_t>(target)];
     Object* o = &self.object();
@@ -124,6 +135,7 @@ struct Animator::State {
                             self.object().Path(), controller->name, path));
       return b;
     }
+    b.found = true;
     b.object = Ref<Object>(o);
     if (Tintable* t = o->GetComponent<Tintable>()) {
       b.tint = t;
@@ -277,6 +289,7 @@ struct Animator::State {
     if (s.events.empty() || high < cursor) return true;
     const double length = s.length;
     const std::uint64_t started = generation;
+    const bool live = self.IsActiveAndEnabled();
     double low = cursor;
     bool open = cursorOpen;
     cursor = high;
@@ -293,6 +306,7 @@ struct Animator::State {
         if (at < low || (at == low && !open)) continue;
         Call(s, e);
         if (generation != started || !self.Enabled() || self.IsDestroyed()) return false;
+        if (live && !self.IsActiveAndEnabled()) return false;  // its object was hidden
       }
     }
     return true;

@@ -1,6 +1,7 @@
 #include "platform/animation/animation_fixture.h"
 
 #include "platform/data/assets.h"
+#include "platform/data/loader.h"
 #include "platform/data/reflect.h"
 
 namespace animtest {
@@ -27,6 +28,7 @@ void AnimationTest::SetUp() {
 
 void AnimationTest::TearDown() {
   world.reset();  // animators go before the controllers they point at
+  engine::Templates::Clear();
   engine::AnimatorController::Clear();
   engine::SpriteLibrary::Clear();
   engine::Sprites::Clear();

@@ -33,6 +33,8 @@ struct TransitionCase {
   std::vector<Step> steps;
 };
 
+void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name; }
+
 class TransitionTest : public AnimatorTest, public ::testing::WithParamInterface<TransitionCase> {};
 
 TEST_P(TransitionTest, FollowsItsConditions) {
@@ -286,6 +288,21 @@ TEST_F(AnimatorTest, SetUpFromSceneDataAndDrivenByNamedOperations) {
   EXPECT_EQ(fade->CurrentStateName(), "Covered");
   EXPECT_EQ(Calls(overlay), (std::vector<std::string>{"OnFadeOutAnimationComplete"}));
   EXPECT_EQ(AnimatorOf(hero)->CurrentStateName(), "Player_Fire");  // paused with the game
+}
+
+TEST_F(AnimatorTest, TemplateCopiesShareTheControllerNotThePlayback) {
+  const engine::Template& goblin = engine::Templates::Get("AnimTestGoblin");
+  engine::Object* first = engine::Instantiate(goblin);
+  Frames(1);
+  AnimatorOf(first)->SetBool("isDead", true);
+  Frames(1);
+  engine::Object* second = engine::Instantiate(goblin);
+  Frames(1);
+  EXPECT_EQ(AnimatorOf(second)->controller, AnimatorOf(first)->controller);
+  EXPECT_FLOAT_EQ(AnimatorOf(second)->speed, 1.5f);
+  EXPECT_EQ(AnimatorOf(first)->CurrentStateName(), "Player_Dead");
+  EXPECT_EQ(AnimatorOf(second)->CurrentStateName(), "Player_Idle");
+  EXPECT_FALSE(AnimatorOf(second)->GetBool("isDead"));
 }
 
 TEST_F(AnimatorTest, SceneNamingABadControllerFailsWithBothFiles) {

@@ -127,6 +127,19 @@ TEST_F(AnimatorVisualsTest, PositionTrackIsAnOffsetOnTopOfOtherMovement) {
   EXPECT_NEAR(child->transform.LocalPosition().y, 0, 1e-5);
 }
 
+TEST_F(AnimatorVisualsTest, ReplacedChildIsFoundAgain) {
+  Object* root = MakeWithChild("AnimTestPowerUp");
+  AnimatorOf(root)->Play("Collect");  // colours and scales the child "Sprite" over 0.3 s
+  Frames(1);
+  world->Destroy(Child(root));
+  Frames(1);
+  Object* replacement = world->CreateObject("Sprite", &root->transform);
+  replacement->AddComponent<Visual>();
+  Frames(1);  // 0.15 s in
+  EXPECT_NEAR(VisualOf(replacement)->color.a, 0.5f, 1e-4);
+  EXPECT_NEAR(replacement->transform.LocalScale().x, 1.5f, 1e-4);
+}
+
 TEST_F(AnimatorVisualsTest, CrossFadeBlendsTracksWhileFramesSwitchAtOnce) {
   inline_ = engine::AnimatorController::Parse(engine::Json::parse(R"({
     "parameters": { "go": "trigger" },
