@@ -37,7 +37,7 @@ struct Binding {
   Tintable* tint = nullptr;  // valid while tintOwner reads non-null
   Ref<Component> spriteOwner;
   SpriteTarget* sprite = nullptr;  // valid while spriteOwner reads non-null
-  Vec3 offset;  // position offset this animator has added to the object
+  Vec3 offset;                     // position offset this animator has added to the object
   Tintable* Tint() const { return tintOwner.get() ? tint : nullptr; }
   SpriteTarget* Sprite() const { return spriteOwner.get() ? sprite : nullptr; }
 };
@@ -130,9 +130,10 @@ struct Animator::State {
     }
     if (!o) {
       if (controller->FirstWarning("object:" + self.object().Path() + ":" + path))
-        Log::Warning(Format("Animator on '{0}': controller {1} animates a child '{2}' that does "
-                            "not exist",
-                            self.object().Path(), controller->name, path));
+        Log::Warning(
+            Format("Animator on '{0}': controller {1} animates a child '{2}' that does "
+                   "not exist",
+                   self.object().Path(), controller->name, path));
       return b;
     }
     b.found = true;
@@ -178,10 +179,15 @@ struct Animator::State {
         v = {s.x, s.y, s.z, 0};
         break;
       }
-      case AnimProperty::Position: v = {b.offset.x, b.offset.y, b.offset.z, 0}; break;
-      case AnimProperty::Rotation: v[0] = o->transform.LocalEulerAngles().z; break;
+      case AnimProperty::Position:
+        v = {b.offset.x, b.offset.y, b.offset.z, 0};
+        break;
+      case AnimProperty::Rotation:
+        v[0] = o->transform.LocalEulerAngles().z;
+        break;
       case AnimProperty::Active:
-      case AnimProperty::Sprite: break;
+      case AnimProperty::Sprite:
+        break;
     }
     return v;
   }
@@ -315,10 +321,14 @@ struct Animator::State {
   bool Holds(const AnimCondition& c) const {
     float v = values[static_cast<std::size_t>(c.parameter)];
     switch (c.op) {
-      case AnimCondition::Op::IsSet: return v != 0;
-      case AnimCondition::Op::Equals: return (v != 0) == (c.value != 0);
-      case AnimCondition::Op::Greater: return v > c.value;
-      case AnimCondition::Op::Less: return v < c.value;
+      case AnimCondition::Op::IsSet:
+        return v != 0;
+      case AnimCondition::Op::Equals:
+        return (v != 0) == (c.value != 0);
+      case AnimCondition::Op::Greater:
+        return v > c.value;
+      case AnimCondition::Op::Less:
+        return v < c.value;
     }
     return false;
   }
@@ -371,7 +381,8 @@ Animator::~Animator() = default;
 
 Animator::State& Animator::Runtime() {
   // Built on first use, and again when code points the animator at another controller.
-  if (!state_ || state_->controller != controller) state_ = std::make_unique<State>(*this, controller);
+  if (!state_ || state_->controller != controller)
+    state_ = std::make_unique<State>(*this, controller);
   return *state_;
 }
 
@@ -406,7 +417,9 @@ void WarnNoController(const Object& o, std::string_view call) {
 
 }  // namespace
 
-void Animator::Play(std::string_view state) { Play(state, 0.0f); }
+void Animator::Play(std::string_view state) {
+  Play(state, 0.0f);
+}
 
 void Animator::Play(std::string_view state, float normalizedTime) {
   if (!controller) {
@@ -453,10 +466,11 @@ int Animator::ParameterIndex(std::string_view name, AnimParamType type, const ch
   if (actual != type) {
     static const char* const kTypeNames[] = {"bool", "float", "trigger"};
     if (controller->FirstWarning(Format("type:{0}:{1}", name, static_cast<int>(type))))
-      Log::Warning(Format("Animator controller {0}: parameter '{1}' is a {2}, not a {3} ({4} on "
-                          "'{5}')",
-                          controller->name, name, kTypeNames[static_cast<int>(actual)],
-                          kTypeNames[static_cast<int>(type)], call, object().Path()));
+      Log::Warning(
+          Format("Animator controller {0}: parameter '{1}' is a {2}, not a {3} ({4} on "
+                 "'{5}')",
+                 controller->name, name, kTypeNames[static_cast<int>(actual)],
+                 kTypeNames[static_cast<int>(type)], call, object().Path()));
     return -1;
   }
   return index;
@@ -500,11 +514,11 @@ float Animator::GetFloat(std::string_view name) const {
 }
 
 void FieldCodec<const AnimatorController*>::Load(const AnimatorController*& out, const Json& j,
-                                                  LoadContext& ctx) {
+                                                 LoadContext& ctx) {
   out = nullptr;
   if (j.is_null()) return;
-  if (!j.is_string()) ctx.Fail("expected the name of an animation controller or null, got " +
-                               JsonTypeName(j));
+  if (!j.is_string())
+    ctx.Fail("expected the name of an animation controller or null, got " + JsonTypeName(j));
   try {
     out = &AnimatorController::Get(j.get<std::string>());
   } catch (const DataError& e) {

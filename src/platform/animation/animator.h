@@ -20,7 +20,8 @@
 //       { "from": "Player_Fire", "to": "Player_Idle", "exitTime": true },
 //       { "from": "*", "to": "Bump", "when": "increment", "toSelf": true },
 //       { "from": "*", "to": "Dead", "when": ["isDead"] },
-//       { "from": "Dead", "to": "Player_Idle", "when": [ { "param": "isDead", "equals": false } ] },
+//       { "from": "Dead", "to": "Player_Idle",
+//         "when": [ { "param": "isDead", "equals": false } ] },
 //       { "from": "Player_Idle", "to": "Walk", "when": [ { "param": "speed", "greater": 0.1 } ],
 //         "fade": 0.1, "offset": 0 } ] }
 //
@@ -39,7 +40,9 @@
 // - Events fire when playback passes their time or frame (frames count from 0): in time order,
 //   each once per pass, again on every loop, however many a long frame passes. They call an
 //   operation by name on the components of the animator's object (only those of "component"
-//   when given), with "args" when given. No receiver, or an exception, is an error in the log.
+//   when given), with "args" when given. Some registered component type must offer that
+//   operation with that many arguments, or the file does not load; at play, no receiver or
+//   an exception is an error in the log.
 // - After advancing, the first transition that holds is taken: those from "*" (any state)
 //   first, then those of the state playing, each in file order. All "when" conditions must
 //   hold: a trigger is set (and is consumed by the transition), a bool equals true (or
@@ -49,7 +52,8 @@
 //   that many seconds from what they showed; frames switch at once. "offset" starts the new
 //   state at a normalised time.
 // - Bad data (unknown state, sprite, parameter, property, key, operation) is a DataError
-//   naming the file and the place in it.
+//   naming the file and the place in it. A fuller example with comments:
+//   assets/animations/examples/FormatExample.anim.json.
 //
 // Sprite swap: a library (assets/sprite_libraries/**/<name>.library.json) maps a category and
 // a label to a sprite, { "categories": { "weapon": { "shotgun": "hero_weapon_shotgun" } } };

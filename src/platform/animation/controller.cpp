@@ -19,21 +19,28 @@ std::map<std::string, std::unique_ptr<AnimatorController>, std::less<>>& Loaded(
 
 const char* PropertyName(AnimProperty p) {
   switch (p) {
-    case AnimProperty::Color: return "color";
-    case AnimProperty::Alpha: return "alpha";
-    case AnimProperty::Scale: return "scale";
-    case AnimProperty::Position: return "position";
-    case AnimProperty::Rotation: return "rotation";
-    case AnimProperty::Active: return "active";
-    case AnimProperty::Sprite: return "sprite";
+    case AnimProperty::Color:
+      return "color";
+    case AnimProperty::Alpha:
+      return "alpha";
+    case AnimProperty::Scale:
+      return "scale";
+    case AnimProperty::Position:
+      return "position";
+    case AnimProperty::Rotation:
+      return "rotation";
+    case AnimProperty::Active:
+      return "active";
+    case AnimProperty::Sprite:
+      return "sprite";
   }
   return "?";
 }
 
 std::optional<AnimProperty> PropertyByName(std::string_view n) {
-  for (AnimProperty p : {AnimProperty::Color, AnimProperty::Alpha, AnimProperty::Scale,
-                         AnimProperty::Position, AnimProperty::Rotation, AnimProperty::Active,
-                         AnimProperty::Sprite})
+  for (AnimProperty p :
+       {AnimProperty::Color, AnimProperty::Alpha, AnimProperty::Scale, AnimProperty::Position,
+        AnimProperty::Rotation, AnimProperty::Active, AnimProperty::Sprite})
     if (n == PropertyName(p)) return p;
   return std::nullopt;
 }
@@ -87,7 +94,8 @@ class AnimatorControllerParser {
   }
 
   float Number(const Json& j, const std::string& where, const char* what) const {
-    if (!j.is_number()) Fail(where, std::string(what) + " must be a number, got " + JsonTypeName(j));
+    if (!j.is_number())
+      Fail(where, std::string(what) + " must be a number, got " + JsonTypeName(j));
     float v = j.get<float>();
     if (!std::isfinite(v)) Fail(where, std::string(what) + " must be a finite number");
     return v;
@@ -108,10 +116,14 @@ class AnimatorControllerParser {
         if (it.value().contains("default")) def = &it.value()["default"];
       }
       std::string t = type->is_string() ? type->get<std::string>() : "";
-      if (t == "bool") p.type = AnimParamType::Bool;
-      else if (t == "float") p.type = AnimParamType::Float;
-      else if (t == "trigger") p.type = AnimParamType::Trigger;
-      else Fail(where, "the type must be \"bool\", \"float\" or \"trigger\"");
+      if (t == "bool")
+        p.type = AnimParamType::Bool;
+      else if (t == "float")
+        p.type = AnimParamType::Float;
+      else if (t == "trigger")
+        p.type = AnimParamType::Trigger;
+      else
+        Fail(where, "the type must be \"bool\", \"float\" or \"trigger\"");
       if (def) {
         if (p.type == AnimParamType::Trigger) Fail(where, "a trigger has no default");
         if (p.type == AnimParamType::Bool) {
@@ -167,12 +179,14 @@ class AnimatorControllerParser {
     if (j.contains("tracks")) {
       if (!j["tracks"].is_array()) Fail(where, "\"tracks\" must be a list");
       for (std::size_t i = 0; i < j["tracks"].size(); ++i)
-        s.tracks.push_back(ReadTrack(s, j["tracks"][i], where + ": tracks[" + std::to_string(i) + "]"));
+        s.tracks.push_back(
+            ReadTrack(s, j["tracks"][i], where + ": tracks[" + std::to_string(i) + "]"));
     }
     if (j.contains("events")) {
       if (!j["events"].is_array()) Fail(where, "\"events\" must be a list");
       for (std::size_t i = 0; i < j["events"].size(); ++i)
-        s.events.push_back(ReadEvent(s, j["events"][i], where + ": events[" + std::to_string(i) + "]"));
+        s.events.push_back(
+            ReadEvent(s, j["events"][i], where + ": events[" + std::to_string(i) + "]"));
       std::stable_sort(s.events.begin(), s.events.end(),
                        [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
     }
@@ -225,7 +239,8 @@ class AnimatorControllerParser {
       }
       case AnimProperty::Alpha:
       case AnimProperty::Rotation:
-        k.value[0] = Number(v, where, track.property == AnimProperty::Alpha ? "an alpha" : "a rotation");
+        k.value[0] =
+            Number(v, where, track.property == AnimProperty::Alpha ? "an alpha" : "a rotation");
         *size = 1;
         break;
       case AnimProperty::Scale:
@@ -238,7 +253,8 @@ class AnimatorControllerParser {
         if (!v.is_array() || v.size() < 2 || v.size() > 3)
           Fail(where, Format("a {0} must be [x, y] or [x, y, z]{1}", PropertyName(track.property),
                              track.property == AnimProperty::Scale ? " or one number" : ""));
-        for (std::size_t i = 0; i < v.size(); ++i) k.value[i] = Number(v[i], where, "a vector value");
+        for (std::size_t i = 0; i < v.size(); ++i)
+          k.value[i] = Number(v[i], where, "a vector value");
         *size = static_cast<int>(v.size());
         break;
       case AnimProperty::Active:
@@ -260,19 +276,23 @@ class AnimatorControllerParser {
     AnimTrack t;
     std::string path;
     if (j.contains("object")) {
-      if (!j["object"].is_string()) Fail(where, "\"object\" must be a child path such as \"Glow/Ring\"");
+      if (!j["object"].is_string())
+        Fail(where, "\"object\" must be a child path such as \"Glow/Ring\"");
       path = j["object"].get<std::string>();
-      if (!ValidObjectPath(path)) Fail(where, "\"" + path + "\" is not a child path such as \"Glow/Ring\"");
+      if (!ValidObjectPath(path))
+        Fail(where, "\"" + path + "\" is not a child path such as \"Glow/Ring\"");
     }
     if (!j.contains("property") || !j["property"].is_string())
-      Fail(where, "needs a \"property\": color, alpha, scale, position, rotation, active or sprite");
+      Fail(where,
+           "needs a \"property\": color, alpha, scale, position, rotation, active or sprite");
     auto prop = PropertyByName(j["property"].get<std::string>());
     if (!prop)
       Fail(where, "unknown property \"" + j["property"].get<std::string>() +
                       "\" (color, alpha, scale, position, rotation, active or sprite)");
     t.property = *prop;
     if (t.property == AnimProperty::Active && path.empty())
-      Fail(where, "an active track must name a child: hiding its own object would stop the animator");
+      Fail(where,
+           "an active track must name a child: hiding its own object would stop the animator");
     if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty())
       Fail(where, "needs \"keys\": a list of [time, value] or {\"time\" | \"frame\", \"value\"}");
     t.size = -1;
@@ -337,9 +357,9 @@ class AnimatorControllerParser {
       if (fits && type->FindOp(e.op, arity)) offered = true;
     }
     if (!offered)
-      Fail(where, Format("no {0} has an operation {1} taking {2} arguments",
-                         e.component.empty() ? std::string("component type") : e.component, e.op,
-                         arity));
+      Fail(where,
+           Format("no {0} has an operation {1} taking {2} arguments",
+                  e.component.empty() ? std::string("component type") : e.component, e.op, arity));
     return e;
   }
 
@@ -401,14 +421,17 @@ class AnimatorControllerParser {
       if (!j.is_object()) Fail(where, "a transition must be an object");
       CheckKeys(j, {"from", "to", "when", "exitTime", "fade", "offset", "toSelf"}, where);
       AnimTransition t;
-      if (j.contains("from") && j["from"] == "*") t.from = -1;
-      else t.from = StateNamed(j, where, "from");
+      if (j.contains("from") && j["from"] == "*")
+        t.from = -1;
+      else
+        t.from = StateNamed(j, where, "from");
       t.to = StateNamed(j, where, "to");
       if (j.contains("when")) {
         const Json& w = j["when"];
         if (w.is_array()) {
           for (std::size_t k = 0; k < w.size(); ++k)
-            t.conditions.push_back(ReadCondition(w[k], where + ": when[" + std::to_string(k) + "]"));
+            t.conditions.push_back(
+                ReadCondition(w[k], where + ": when[" + std::to_string(k) + "]"));
         } else {
           t.conditions.push_back(ReadCondition(w, where + ": when"));
         }
@@ -438,8 +461,10 @@ class AnimatorControllerParser {
         t.toSelf = j["toSelf"].get<bool>();
       }
       int index = static_cast<int>(c_.transitions.size());
-      if (t.from < 0) c_.anyStateTransitions.push_back(index);
-      else c_.states[static_cast<std::size_t>(t.from)].transitions.push_back(index);
+      if (t.from < 0)
+        c_.anyStateTransitions.push_back(index);
+      else
+        c_.states[static_cast<std::size_t>(t.from)].transitions.push_back(index);
       c_.transitions.push_back(std::move(t));
     }
   }
@@ -499,6 +524,8 @@ const AnimatorController& AnimatorController::Get(std::string_view name) {
   return ref;
 }
 
-void AnimatorController::Clear() { Loaded().clear(); }
+void AnimatorController::Clear() {
+  Loaded().clear();
+}
 
 }  // namespace engine

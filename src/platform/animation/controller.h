@@ -41,7 +41,9 @@ struct AnimTrack {
   int size = 1;  // how many entries of a key's value are used (scale, position: 2 or 3)
   std::vector<AnimKey> keys;  // sorted by time, at least one
   // Active and sprite tracks hold each key's value until the next key instead of blending.
-  bool Stepped() const { return property == AnimProperty::Active || property == AnimProperty::Sprite; }
+  bool Stepped() const {
+    return property == AnimProperty::Active || property == AnimProperty::Sprite;
+  }
 };
 
 struct AnimEvent {

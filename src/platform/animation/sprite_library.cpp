@@ -81,7 +81,9 @@ const SpriteLibrary& SpriteLibrary::Get(std::string_view name) {
   return ref;
 }
 
-void SpriteLibrary::Clear() { Loaded().clear(); }
+void SpriteLibrary::Clear() {
+  Loaded().clear();
+}
 
 void FieldCodec<const SpriteLibrary*>::Load(const SpriteLibrary*& out, const Json& j,
                                             LoadContext& ctx) {
@@ -98,17 +100,20 @@ void FieldCodec<const SpriteLibrary*>::Load(const SpriteLibrary*& out, const Jso
 
 // ---------------------------------------------------------------- resolver
 
-void SpriteResolver::SetCategoryAndLabel(std::string_view newCategory,
-                                         std::string_view newLabel) {
+void SpriteResolver::SetCategoryAndLabel(std::string_view newCategory, std::string_view newLabel) {
   category = std::string(newCategory);
   label = std::string(newLabel);
   Apply();
 }
 
-void SpriteResolver::Wake() { Apply(); }
+void SpriteResolver::Wake() {
+  Apply();
+}
 
 // Runs after every Update, so the label wins over a frame the animator just wrote.
-void SpriteResolver::LateUpdate() { Apply(); }
+void SpriteResolver::LateUpdate() {
+  Apply();
+}
 
 void SpriteResolver::Apply() {
   if (category.empty() && label.empty()) return;  // nothing chosen yet
@@ -120,9 +125,10 @@ void SpriteResolver::Apply() {
   std::optional<const Sprite*> sprite = library->Find(category, label);
   if (!sprite) {
     if (library->FirstWarning(category + "\n" + label))
-      Log::Warning(Format("Sprite library {0} has no label '{1}' in category '{2}' "
-                          "(SpriteResolver on '{3}')",
-                          library->name, label, category, object().Path()));
+      Log::Warning(
+          Format("Sprite library {0} has no label '{1}' in category '{2}' "
+                 "(SpriteResolver on '{3}')",
+                 library->name, label, category, object().Path()));
     return;
   }
   SpriteTarget* target = GetComponent<SpriteTarget>();

@@ -26,8 +26,8 @@ TEST_F(AnimationDataTest, BadControllersNameTheFileAndTheProblem) {
   const std::string params =
       R"("parameters": { "go": "trigger", "on": "bool", "speed": { "type": "float", "default": 1 } },)";
   auto controller = [&](const std::string& states, const std::string& transitions = "[]") {
-    return "{" + params + R"("defaultState": "A", "states": )" + states +
-           R"(, "transitions": )" + transitions + "}";
+    return "{" + params + R"("defaultState": "A", "states": )" + states + R"(, "transitions": )" +
+           transitions + "}";
   };
   const std::string ab = R"({ "A": { "length": 1 }, "B": { "frames": ["anim_test_idle_0"] } })";
   struct Case {
@@ -43,7 +43,8 @@ TEST_F(AnimationDataTest, BadControllersNameTheFileAndTheProblem) {
        "defaultState: unknown state 'Z'"},
       {controller(R"({ "A": { "frames": ["anim_test_idle_0", "nope"] } })"),
        "state 'A': frames[1]: unknown sprite 'nope'"},
-      {controller(R"({ "A": { "length": 1, "tracks": [ { "object": "Arm", "property": "sprite", "keys": [[0, "nope"]] } ] } })"),
+      {controller(
+           R"({ "A": { "length": 1, "tracks": [ { "object": "Arm", "property": "sprite", "keys": [[0, "nope"]] } ] } })"),
        "state 'A': tracks[0]: keys[0]: unknown sprite 'nope'"},
       {controller(ab, R"([{ "from": "A", "to": "B", "when": ["go", "speedy"] }])"),
        "transitions[0]: when[1]: unknown parameter 'speedy'"},
@@ -61,23 +62,31 @@ TEST_F(AnimationDataTest, BadControllersNameTheFileAndTheProblem) {
        "state 'A': events[0]: no component type has an operation Nope taking 0 arguments"},
       {controller(R"({ "A": { "length": 1, "events": [ { "time": 0.5, "call": "Mark" } ] } })"),
        "no component type has an operation Mark taking 0 arguments"},
-      {controller(R"({ "A": { "length": 1, "events": [ { "time": 0.5, "call": "Mark", "component": "Nope", "args": ["x"] } ] } })"),
+      {controller(
+           R"({ "A": { "length": 1, "events": [ { "time": 0.5, "call": "Mark", "component": "Nope", "args": ["x"] } ] } })"),
        "unknown component type Nope"},
-      {controller(R"({ "A": { "frames": ["anim_test_idle_0"], "events": [ { "frame": 1, "call": "Boom" } ] } })"),
+      {controller(
+           R"({ "A": { "frames": ["anim_test_idle_0"], "events": [ { "frame": 1, "call": "Boom" } ] } })"),
        "frame 1 is outside the state's 1 frames (counted from 0)"},
       {controller(R"({ "A": { "length": 1, "events": [ { "frame": 0, "call": "Boom" } ] } })"),
        "\"frame\" needs a state with sprite frames"},
-      {controller(R"({ "A": { "length": 1, "tracks": [ { "property": "alpha", "keys": [[0, 1], [1.5, 0]] } ] } })"),
+      {controller(
+           R"({ "A": { "length": 1, "tracks": [ { "property": "alpha", "keys": [[0, 1], [1.5, 0]] } ] } })"),
        "keys[1]: time 1.5 is outside the state's length of 1 s"},
-      {controller(R"({ "A": { "length": 1, "tracks": [ { "property": "alpha", "keys": [[0.5, 1], [0.2, 0]] } ] } })"),
+      {controller(
+           R"({ "A": { "length": 1, "tracks": [ { "property": "alpha", "keys": [[0.5, 1], [0.2, 0]] } ] } })"),
        "keys[1]: keys must be in time order"},
-      {controller(R"({ "A": { "length": 1, "tracks": [ { "property": "scale", "keys": [[0, 1], [1, [1, 2, 3]]] } ] } })"),
+      {controller(
+           R"({ "A": { "length": 1, "tracks": [ { "property": "scale", "keys": [[0, 1], [1, [1, 2, 3]]] } ] } })"),
        "every key of a track must have the same number of values"},
-      {controller(R"({ "A": { "length": 1, "tracks": [ { "property": "size", "keys": [[0, 1]] } ] } })"),
+      {controller(
+           R"({ "A": { "length": 1, "tracks": [ { "property": "size", "keys": [[0, 1]] } ] } })"),
        "unknown property \"size\""},
-      {controller(R"({ "A": { "length": 1, "tracks": [ { "property": "active", "keys": [[0, false]] } ] } })"),
+      {controller(
+           R"({ "A": { "length": 1, "tracks": [ { "property": "active", "keys": [[0, false]] } ] } })"),
        "an active track must name a child"},
-      {controller(R"({ "A": { "length": 1, "tracks": [ { "object": "/Arm", "property": "alpha", "keys": [[0, 1]] } ] } })"),
+      {controller(
+           R"({ "A": { "length": 1, "tracks": [ { "object": "/Arm", "property": "alpha", "keys": [[0, 1]] } ] } })"),
        "\"/Arm\" is not a child path"},
       {controller(R"({ "A": { "lenght": 1 } })"), "state 'A': unknown key \"lenght\""},
       {controller(R"({ "A": { "loop": true } })"), "state 'A': needs \"frames\" or a \"length\""},
@@ -91,11 +100,13 @@ TEST_F(AnimationDataTest, BadControllersNameTheFileAndTheProblem) {
   for (const Case& c : cases) {
     std::string error = ControllerError(c.text);
     EXPECT_EQ(error.rfind("bad.anim.json: ", 0), 0u) << c.message << "\n got: " << error;
-    EXPECT_NE(error.find(c.message), std::string::npos) << "want: " << c.message << "\n got: " << error;
+    EXPECT_NE(error.find(c.message), std::string::npos)
+        << "want: " << c.message << "\n got: " << error;
   }
-  EXPECT_EQ(ControllerError(controller(ab, R"([{ "from": "*", "to": "B", "when": "go", "toSelf": true },
+  EXPECT_EQ(
+      ControllerError(controller(ab, R"([{ "from": "*", "to": "B", "when": "go", "toSelf": true },
                                               { "from": "B", "to": "A", "exitTime": 2, "fade": 0.1 }])")),
-            "");
+      "");
 }
 
 TEST_F(AnimationDataTest, ControllersLoadOncePerNameAndBadFilesAreNamed) {
@@ -136,7 +147,8 @@ TEST_F(AnimationDataTest, SpriteLibrariesMapCategoryAndLabelToSprites) {
       {R"({ "categories": { "weapon": { "axe": "nope" } } })",
        "lib.library.json: category 'weapon': label 'axe': unknown sprite 'nope'"},
       {R"({ "categories": { "weapon": { "axe": 3 } } })", "expected a sprite name or null"},
-      {R"({ "categories": { "weapon": ["a"] } })", "category 'weapon': expected {label: sprite name}"},
+      {R"({ "categories": { "weapon": ["a"] } })",
+       "category 'weapon': expected {label: sprite name}"},
       {R"({ "weapon": {} })", "a sprite library must be"},
       {R"({ "categories": {}, "extra": 1 })", "unknown key \"extra\""},
   };

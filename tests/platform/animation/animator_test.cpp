@@ -33,7 +33,9 @@ struct TransitionCase {
   std::vector<Step> steps;
 };
 
-void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TransitionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TransitionTest : public AnimatorTest, public ::testing::WithParamInterface<TransitionCase> {};
 
@@ -52,20 +54,30 @@ TEST_P(TransitionTest, FollowsItsConditions) {
   }
 }
 
-auto Trigger(const char* n) { return [n](Animator& a) { a.SetTrigger(n); }; }
-auto ResetTrig(const char* n) { return [n](Animator& a) { a.ResetTrigger(n); }; }
-auto Bool(const char* n, bool v) { return [n, v](Animator& a) { a.SetBool(n, v); }; }
-auto Float(const char* n, float v) { return [n, v](Animator& a) { a.SetFloat(n, v); }; }
-auto PlayState(const char* n) { return [n](Animator& a) { a.Play(n); }; }
+auto Trigger(const char* n) {
+  return [n](Animator& a) { a.SetTrigger(n); };
+}
+auto ResetTrig(const char* n) {
+  return [n](Animator& a) { a.ResetTrigger(n); };
+}
+auto Bool(const char* n, bool v) {
+  return [n, v](Animator& a) { a.SetBool(n, v); };
+}
+auto Float(const char* n, float v) {
+  return [n, v](Animator& a) { a.SetFloat(n, v); };
+}
+auto PlayState(const char* n) {
+  return [n](Animator& a) { a.Play(n); };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransitionTest,
     ::testing::Values(
         // Player_Fire lasts 4 frames at 16 fps = 0.25 s, then returns to idle by exit time.
-        TransitionCase{"ExitTimeEndsFire",
-                       "AnimTestHero",
-                       {{PlayState("Player_Fire"), 4, "Player_Fire", 0.8f},
-                        {{}, 1, "Player_Idle", 0.0f}}},
+        TransitionCase{
+            "ExitTimeEndsFire",
+            "AnimTestHero",
+            {{PlayState("Player_Fire"), 4, "Player_Fire", 0.8f}, {{}, 1, "Player_Idle", 0.0f}}},
         TransitionCase{"BoolToDeadPoseAndBack",
                        "AnimTestHero",
                        {{Bool("isDead", true), 1, "Player_Dead", 0.0f},
@@ -165,8 +177,9 @@ TEST_F(AnimatorTest, EventWithoutReceiverIsAnErrorOncePerEvent) {
   a->Advance(1.0f);
   a->Play("Once");
   a->Advance(1.0f);
-  EXPECT_EQ(Logged(LogLevel::Error, "Animation event Mark of state 'Once' on 'Thing' has no receiver"),
-            4);
+  EXPECT_EQ(
+      Logged(LogLevel::Error, "Animation event Mark of state 'Once' on 'Thing' has no receiver"),
+      4);
 }
 
 TEST_F(AnimatorTest, FadeOverlayCallsBackOnceWhenCovered) {

@@ -174,7 +174,7 @@ TEST_F(AnimatorVisualsTest, CrossFadeBlendsTracksWhileFramesSwitchAtOnce) {
 }
 
 TEST_F(AnimatorVisualsTest, MissingTargetsWarnOnceAndNothingBreaks) {
-  Object* noChild = Make("AnimTestPowerUp");  // animates a child "Sprite" it lacks
+  Object* noChild = Make("AnimTestPowerUp");   // animates a child "Sprite" it lacks
   Object* bare = world->CreateObject("Bare");  // frames and an alpha track, no visual
   auto* a = bare->AddComponent<Animator>();
   a->controller = &engine::AnimatorController::Get("AnimTestHero");
@@ -186,8 +186,9 @@ TEST_F(AnimatorVisualsTest, MissingTargetsWarnOnceAndNothingBreaks) {
   Frames(5);
   EXPECT_EQ(Logged(LogLevel::Warning, "animates a child 'Sprite' that does not exist"), 1);
   EXPECT_EQ(Logged(LogLevel::Warning, "needs a sprite renderer or image on 'Bare'"), 1);
-  EXPECT_EQ(Logged(LogLevel::Warning, "needs a colour (a sprite renderer, image or text) on "
-                                      "'BareFlash'"),
+  EXPECT_EQ(Logged(LogLevel::Warning,
+                   "needs a colour (a sprite renderer, image or text) on "
+                   "'BareFlash'"),
             1);
   EXPECT_EQ(a->CurrentStateName(), "Player_Idle");
 }
