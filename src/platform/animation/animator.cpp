@@ -5,7 +5,8 @@
 //   transition is taken and the new state's first pose written. Events at the very start of
 //   a state fire on the advance after it was entered.
 // - Sprite frames go to the first SpriteTarget of the animator's object; tracks bind to their
-//   object's first Tintable / SpriteTarget once, through weak references.
+//   object's first Tintable / SpriteTarget through weak references, once (again when the
+//   object they found is gone).
 #include "platform/animation/animator.h"
 
 #include <algorithm>
@@ -83,10 +84,25 @@ struct Animator::State {
   std::vector<Binding> bindings;  // per controller target
   std::set<const AnimEvent*> reportedMissing;
 
-  State(Animator& a, const AnimatorController* c) : self(a), controller(c) {
-    if (!c) return;
-    for (const AnimParameter& p : c->parameters) values.push_back(p.defaultValue);
-    bindings.resize(c->targets.size());
+  State(Animator& a, const AnimatorController* c) : self(a) { Reset(c); }
+
+  // Starts over for another controller. In place, since this may happen inside an event or
+  // an activation change that the playback itself caused; the generation tells it so.
+  void Reset(const AnimatorController* c) {
+    controller = c;
+    values.clear();
+    bindings.clear();
+    if (c) {
+      for (const AnimParameter& p : c->parameters) values.push_back(p.defaultValue);
+      bindings.resize(c->targets.size());
+    }
+    current = -1;
+    time = cursor = 0;
+    cursorOpen = true;
+    ++generation;
+    fadeLength = fadeElapsed = 0;
+    fadeFrom.clear();
+    reportedMissing.clear();
   }
 
   const AnimState& Current() const { return controller->states[static_cast<std::size_t>(current)]; }
@@ -249,7 +265,9 @@ struct Animator::State {
     }
   }
 
-  void ApplyPose() {
+  // False when a write (an active flag's OnEnable, say) changed the state.
+  bool ApplyPose() {
+    const std::uint64_t started = generation;
     const AnimState& s = Current();
     double local = LocalTime(s, time);
     if (!s.frames.empty()) {
@@ -269,7 +287,9 @@ struct Animator::State {
       Values v = Sample(track, local);
       if (fading && !track.Stepped()) v = Blend(fadeFrom[i], v, w);
       Write(track, v, track.keys[KeyAt(track, local)].sprite);
+      if (generation != started) return false;
     }
+    return true;
   }
 
   void Call(const AnimState& s, const AnimEvent& e) {
@@ -365,8 +385,7 @@ struct Animator::State {
       fadeElapsed += dt;
       if (fadeElapsed >= fadeLength) fadeLength = 0;
     }
-    ApplyPose();
-    if (!FireEvents()) return;
+    if (!ApplyPose() || !FireEvents()) return;
     EvaluateTransitions();
   }
 };
@@ -381,8 +400,10 @@ Animator::~Animator() = default;
 
 Animator::State& Animator::Runtime() {
   // Built on first use, and again when code points the animator at another controller.
-  if (!state_ || state_->controller != controller)
+  if (!state_)
     state_ = std::make_unique<State>(*this, controller);
+  else if (state_->controller != controller)
+    state_->Reset(controller);
   return *state_;
 }
 

@@ -173,6 +173,44 @@ TEST_F(AnimatorVisualsTest, CrossFadeBlendsTracksWhileFramesSwitchAtOnce) {
   EXPECT_EQ(root->transform.LocalScale().x, 2);  // B leaves the scale alone
 }
 
+// Shown by a track, it points the animator at another controller in the middle of a pose.
+class SwitchesControllerOnEnable : public engine::Component {
+ public:
+  Animator* animator = nullptr;
+  const engine::AnimatorController* next = nullptr;
+
+ protected:
+  void OnEnable() override {
+    if (!animator) return;
+    animator->controller = next;
+    animator->Play("Collect");
+  }
+};
+
+TEST_F(AnimatorVisualsTest, PoseStopsWhenAWriteChangesTheState) {
+  inline_ = engine::AnimatorController::Parse(engine::Json::parse(R"({
+    "defaultState": "Show",
+    "states": { "Show": { "length": 1, "tracks": [
+      { "object": "Sprite", "property": "active", "keys": [[0, false], [0.5, true]] },
+      { "object": "Sprite", "property": "alpha", "keys": [[0, 0], [1, 1]] } ] } }
+  })"),
+                                              "show.anim.json", "Show");
+  Object* root = MakeWithChild("AnimTestHero");
+  Animator* a = AnimatorOf(root);
+  a->controller = inline_.get();
+  a->Advance(0.1f);  // hidden, alpha 0.1
+  auto* switcher = Child(root)->AddComponent<SwitchesControllerOnEnable>();
+  switcher->animator = a;
+  switcher->next = &engine::AnimatorController::Get("AnimTestPowerUp");
+  a->Advance(0.5f);  // shown: the switch happens inside that write
+  EXPECT_EQ(a->CurrentStateName(), "Collect");
+  // The old state's alpha track, after the active one, wrote nothing more; "Collect" starts
+  // from full colour.
+  EXPECT_FLOAT_EQ(VisualOf(Child(root))->color.a, 1);
+  a->Advance(0.15f);
+  EXPECT_NEAR(VisualOf(Child(root))->color.a, 0.5f, 1e-4);
+}
+
 TEST_F(AnimatorVisualsTest, MissingTargetsWarnOnceAndNothingBreaks) {
   Object* noChild = Make("AnimTestPowerUp");   // animates a child "Sprite" it lacks
   Object* bare = world->CreateObject("Bare");  // frames and an alpha track, no visual
