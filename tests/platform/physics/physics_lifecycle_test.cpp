@@ -1,0 +1,138 @@
+// Bodies and fixtures over the objects' lives: data, compound bodies, run-time changes of who
+// owns a collider, and clean removal.
+#include "platform/data/loader.h"
+#include "physics_test_world.h"
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, SceneDataSetsBodiesAndColliders) {
+  engine::ObjectTree tree;
+  std::string error;
+  ASSERT_TRUE(engine::LoadSceneFile(WB_FIXTURE_DIR "/physics/scenes/PhysicsArena.scene.json",
+                                    &tree, &error))
+      << error;
+  world.Adopt(std::move(tree));
+  Object* goblin = world.FindByPath("Goblin");
+  Object* hitbox = world.FindByPath("Goblin/Hitbox");
+  Object* wall = world.FindByPath("Wall");
+  auto* rb = goblin->GetComponent<Rigidbody2D>();
+  EXPECT_EQ(rb->bodyType, BodyType::Kinematic);
+  EXPECT_FLOAT_EQ(rb->mass, 3);
+  EXPECT_FLOAT_EQ(rb->linearDrag, 0.5f);
+  EXPECT_TRUE(rb->fixedRotation);
+  EXPECT_TRUE(rb->continuous);
+  auto* body = goblin->GetComponent<CircleCollider2D>();
+  EXPECT_FLOAT_EQ(body->Radius(), 0.4f);
+  EXPECT_EQ(body->offset, Vec2(0, 0.1f));
+  EXPECT_EQ(body->layer, 3);
+  EXPECT_TRUE(hitbox->GetComponent<Collider2D>()->isTrigger);
+  EXPECT_EQ(wall->GetComponent<BoxCollider2D>()->size, Vec2(10, 1));
+  EXPECT_FLOAT_EQ(wall->GetComponent<Collider2D>()->bounciness, 0.25f);
+
+  EXPECT_EQ(body->AttachedRigidbody(), rb);
+  EXPECT_EQ(hitbox->GetComponent<Collider2D>()->AttachedRigidbody(), rb) << "compound body";
+  EXPECT_EQ(wall->GetComponent<Collider2D>()->AttachedRigidbody(), nullptr);
+  EXPECT_EQ(physics().BodyCount(), 2);
+  EXPECT_EQ(physics().FixtureCount(), 3);
+
+  // A kinematic body moves by its velocity and carries its child collider along (into a
+  // dynamic body: Box2D makes no contacts between kinematic and static bodies).
+  Ball("Rock", {1, -2});
+  rb->SetVelocity({0, -60});
+  hitbox->AddComponent<TriggerRecorder>();
+  Frames(3);
+  EXPECT_EQ(Hits(hitbox), std::vector<std::string>{"Rock"});
+}
+
+TEST_F(PhysicsTest, UnknownBodyTypeNamesFileFieldAndChoices) {
+  engine::ObjectTree tree;
+  std::string error;
+  EXPECT_FALSE(engine::LoadSceneFile(WB_FIXTURE_DIR "/physics/scenes/BadBodyType.scene.json",
+                                     &tree, &error));
+  for (const char* part : {"BadBodyType.scene.json", "'bodyType'", "\"Floating\"", "Dynamic, Kinematic, Static"})
+    EXPECT_NE(error.find(part), std::string::npos) << part << " missing in: " << error;
+}
+
+TEST_F(PhysicsTest, DestroyedObjectsLeaveNoBodiesFixturesOrContacts) {
+  Zone("Zone", {0, 0});
+  Object* hero = Ball("Hero", {0, 0});
+  Object* reach = world.CreateObject("Reach", &hero->transform);
+  reach->AddComponent<CircleCollider2D>()->isTrigger = true;
+  Object* blast = world.CreateObject("Blast");
+  blast->AddComponent<CircleCollider2D>()->radius = 3;
+  Frames(2);
+  EXPECT_EQ(physics().BodyCount(), 3);
+  EXPECT_EQ(physics().FixtureCount(), 4);
+  EXPECT_GT(physics().ContactCount(), 0);
+
+  for (const auto& o : world.Objects()) world.Destroy(o.get());
+  Frames(1);
+  EXPECT_EQ(world.ObjectCount(), 0u);
+  EXPECT_EQ(physics().BodyCount(), 0);
+  EXPECT_EQ(physics().FixtureCount(), 0);
+  EXPECT_EQ(physics().ContactCount(), 0);
+}
+
+TEST_F(PhysicsTest, CollidersOutliveTheirRigidbodyOnOwnStaticBodies) {
+  Object* hero = Ball("Hero", {0, 0});
+  Object* reach = world.CreateObject("Reach", &hero->transform);
+  reach->transform.SetLocalPosition({1, 0, 0});
+  auto* reachCollider = reach->AddComponent<CircleCollider2D>();
+  reachCollider->radius = 0.2f;
+  auto* rb = hero->GetComponent<Rigidbody2D>();
+  rb->SetVelocity({6, 0});
+  world.Destroy(rb);
+  Frames(2);
+  EXPECT_EQ(hero->GetComponent<Rigidbody2D>(), nullptr);
+  EXPECT_EQ(hero->GetComponent<Collider2D>()->AttachedRigidbody(), nullptr);
+  EXPECT_EQ(reachCollider->AttachedRigidbody(), nullptr);
+  EXPECT_EQ(physics().BodyCount(), 2);
+  EXPECT_FLOAT_EQ(hero->transform.Position().x, 0) << "nothing moves it any more";
+
+  // Own bodies follow their objects (seen by a dynamic sensor: static bodies meet no static).
+  Object* zone = Spawn("Zone", {10, 0}, [](Object& o) {
+    o.AddComponent<Rigidbody2D>();
+    auto* box = o.AddComponent<BoxCollider2D>();
+    box->size = {0.5f, 0.5f};
+    box->isTrigger = true;
+    o.AddComponent<TriggerRecorder>();
+  });
+  hero->transform.SetPosition({9, 0, 0});
+  Frames(2);
+  EXPECT_EQ(Hits(zone), std::vector<std::string>{"Reach"});
+}
+
+TEST_F(PhysicsTest, RigidbodyAddedAtRunTimeTakesOverTheCollidersBelowIt) {
+  Object* crate = Spawn("Crate", {0, 0}, [](Object& o) { o.AddComponent<BoxCollider2D>(); });
+  Object* lid = world.CreateObject("Lid", &crate->transform);
+  lid->AddComponent<CircleCollider2D>();
+  EXPECT_EQ(physics().BodyCount(), 2);
+
+  auto* rb = crate->AddComponent<Rigidbody2D>();
+  EXPECT_EQ(physics().BodyCount(), 1);
+  EXPECT_EQ(crate->GetComponent<Collider2D>()->AttachedRigidbody(), rb);
+  EXPECT_EQ(lid->GetComponent<Collider2D>()->AttachedRigidbody(), rb);
+  rb->AddImpulse({6, 0});  // its own mass, not the colliders' area
+  Frames(1);
+  EXPECT_NEAR(crate->transform.Position().x, 0.1f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ReparentedColliderMovesToTheNewBody) {
+  Object* a = Ball("A", {0, 0});
+  Object* b = Ball("B", {5, 0});
+  Object* hat = world.CreateObject("Hat", &a->transform);
+  auto* c = hat->AddComponent<CircleCollider2D>();
+  c->radius = 0.1f;
+  Frames(1);
+  hat->transform.SetParent(&b->transform, false);
+  Frames(1);
+  EXPECT_EQ(c->AttachedRigidbody(), b->GetComponent<Rigidbody2D>());
+  hat->transform.SetParent(nullptr);
+  Frames(1);
+  EXPECT_EQ(c->AttachedRigidbody(), nullptr);
+  EXPECT_EQ(physics().BodyCount(), 3);
+}
+
+}  // namespace
+}  // namespace physics_test
