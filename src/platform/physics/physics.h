@@ -18,6 +18,8 @@
 // - Fields changed at run time take effect at the next step; shape changes keep the fixture and
 //   its contacts, a change of trigger flag or of the body a collider belongs to rebuilds it.
 // - Bodies never sleep, so a trigger that grows or moves over a resting body still sees it.
+// - Box2D makes contacts only where at least one body is dynamic: a trigger on a static or
+//   kinematic body sees dynamic bodies only (projectiles are dynamic bodies with a sensor).
 #pragma once
 
 #include <cstdint>

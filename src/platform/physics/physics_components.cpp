@@ -9,7 +9,9 @@ PhysicsSystem* SystemOf(const Component& c) {
   return w ? &w->GetService<PhysicsSystem>() : nullptr;
 }
 
-b2Body* B2(void* body) { return static_cast<b2Body*>(body); }
+b2Body* B2(void* body) {
+  return static_cast<b2Body*>(body);
+}
 
 }  // namespace
 
@@ -97,7 +99,9 @@ void Rigidbody2D::SetSimulated(bool simulated) {
   if (record_ >= 0 && system_) system_->impl_->RefreshEnabled(this);
 }
 
-Vec2 Rigidbody2D::Position() const { return transform().Position().xy(); }
+Vec2 Rigidbody2D::Position() const {
+  return transform().Position().xy();
+}
 
 void Rigidbody2D::OnEnable() {
   if (PhysicsSystem* s = SystemOf(*this)) {

@@ -20,23 +20,32 @@ std::uint32_t ChainVersion(const Transform& t, const Transform* stop) {
   return h;
 }
 
-float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
-float NonNegative(float v) { return std::max(0.0f, Finite(v)); }
+float Finite(float v) {
+  return std::isfinite(v) ? v : 0.0f;
+}
+float NonNegative(float v) {
+  return std::max(0.0f, Finite(v));
+}
 
 b2BodyType ToBox2D(BodyType t) {
   switch (t) {
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Static: return b2_staticBody;
-    default: return b2_dynamicBody;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      return b2_staticBody;
+    default:
+      return b2_dynamicBody;
   }
 }
 
 BodyTuning TuningOf(const Rigidbody2D& rb) {
-  return {rb.bodyType,    rb.mass,          rb.linearDrag, rb.angularDrag,
+  return {rb.bodyType,     rb.mass,          rb.linearDrag, rb.angularDrag,
           rb.gravityScale, rb.fixedRotation, rb.continuous};
 }
 
-float EffectiveMass(float mass) { return std::isfinite(mass) && mass > 0 ? mass : 1.0f; }
+float EffectiveMass(float mass) {
+  return std::isfinite(mass) && mass > 0 ? mass : 1.0f;
+}
 
 bool ShouldSimulate(const Rigidbody2D& rb) {
   return rb.Simulated() && rb.IsActiveAndEnabled() && !rb.IsDestroyed();
@@ -82,7 +91,8 @@ Placement LocalPlacement(const Collider2D& c, const ShapeInputs& in, const Trans
 }
 
 float CircleRadius(const ShapeInputs& in) {
-  return std::abs(Finite(in.dims.x)) * std::max(std::abs(Finite(in.scale.x)), std::abs(Finite(in.scale.y)));
+  return std::abs(Finite(in.dims.x)) *
+         std::max(std::abs(Finite(in.scale.x)), std::abs(Finite(in.scale.y)));
 }
 
 b2Vec2 BoxHalfExtents(const ShapeInputs& in) {
@@ -155,8 +165,8 @@ b2Body* PhysicsSystem::Impl::EnsureBody(Rigidbody2D* rb) {
   const Transform& t = rb->transform();
   const BodyTuning tuning = TuningOf(*rb);
   if (tuning.type == BodyType::Dynamic && EffectiveMass(tuning.mass) != tuning.mass)
-    Log::Warning(Format("Rigidbody2D on '{0}': mass must be positive; using 1",
-                        rb->object().Path()));
+    Log::Warning(
+        Format("Rigidbody2D on '{0}': mass must be positive; using 1", rb->object().Path()));
   const Vec2 pos = t.Position().xy();
   const float rot = t.Rotation();
   b2BodyDef def;
@@ -396,7 +406,8 @@ void PhysicsSystem::Impl::ApplyInPlace(ColliderRecord& r, const ShapeInputs& now
                         now.scale != old.scale || now.chain != old.chain;
   if (geometry) {
     WarnAboutShape(*r.collider, now);
-    WriteShape(f->GetShape(), now, LocalPlacement(*r.collider, now, r.rb ? &r.rb->transform() : nullptr));
+    WriteShape(f->GetShape(), now,
+               LocalPlacement(*r.collider, now, r.rb ? &r.rb->transform() : nullptr));
   }
   if (now.density != old.density) f->SetDensity(NonNegative(now.density));
   const bool friction = now.friction != old.friction;
@@ -424,8 +435,11 @@ void PhysicsSystem::Impl::Refresh(Collider2D* c) {
   ColliderRecord& r = colliders[static_cast<std::size_t>(c->record_)];
   const ShapeInputs now = InputsOf(*c, r.inputs.kind, r.rb ? &r.rb->transform() : &c->transform());
   switch (Compare(r, now)) {
-    case Change::None: break;
-    case Change::InPlace: ApplyInPlace(r, now); break;
+    case Change::None:
+      break;
+    case Change::InPlace:
+      ApplyInPlace(r, now);
+      break;
     case Change::Rebuild:
       Detach(c);
       Attach(c);
@@ -458,9 +472,14 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
     const ShapeInputs now =
         InputsOf(*c, r.inputs.kind, r.rb ? &r.rb->transform() : &c->transform());
     switch (Compare(r, now)) {
-      case Change::None: break;
-      case Change::InPlace: ApplyInPlace(r, now); break;
-      case Change::Rebuild: rebuild.push_back(c); continue;
+      case Change::None:
+        break;
+      case Change::InPlace:
+        ApplyInPlace(r, now);
+        break;
+      case Change::Rebuild:
+        rebuild.push_back(c);
+        continue;
     }
     if (r.rb) continue;
     // An own body follows its object, unless the object now sits under a Rigidbody2D.
@@ -530,7 +549,8 @@ void PhysicsSystem::Impl::Deliver() {
     if (!trigger) continue;
     Collider2D* other = Live(p.other, p.otherSerial);
     if (!other) continue;
-    if (World* w = trigger->object().GetWorld()) w->DeliverTriggerContact(&trigger->object(), *other);
+    if (World* w = trigger->object().GetWorld())
+      w->DeliverTriggerContact(&trigger->object(), *other);
   }
   delivering.clear();
 }
@@ -540,16 +560,22 @@ void PhysicsSystem::Impl::Deliver() {
 PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>(this)) {}
 PhysicsSystem::~PhysicsSystem() = default;
 
-void PhysicsSystem::StepPhysics(float stepLength) { impl_->Step(stepLength); }
+void PhysicsSystem::StepPhysics(float stepLength) {
+  impl_->Step(stepLength);
+}
 
 Vec2 PhysicsSystem::Gravity() const {
   b2Vec2 g = impl_->world.GetGravity();
   return {g.x, g.y};
 }
 
-void PhysicsSystem::SetGravity(Vec2 gravity) { impl_->world.SetGravity({gravity.x, gravity.y}); }
+void PhysicsSystem::SetGravity(Vec2 gravity) {
+  impl_->world.SetGravity({gravity.x, gravity.y});
+}
 
-int PhysicsSystem::BodyCount() const { return impl_->world.GetBodyCount(); }
+int PhysicsSystem::BodyCount() const {
+  return impl_->world.GetBodyCount();
+}
 
 int PhysicsSystem::FixtureCount() const {
   int n = 0;
@@ -558,6 +584,8 @@ int PhysicsSystem::FixtureCount() const {
   return n;
 }
 
-int PhysicsSystem::ContactCount() const { return impl_->world.GetContactCount(); }
+int PhysicsSystem::ContactCount() const {
+  return impl_->world.GetContactCount();
+}
 
 }  // namespace engine

@@ -43,20 +43,20 @@ struct PhysicsSystem::Impl : b2ContactListener {
   struct BodyRecord {
     Rigidbody2D* rb;
     b2Body* body;
-    BodyTuning tuning;        // as applied to the body
+    BodyTuning tuning;  // as applied to the body
     // The placement body and transform last agreed on: the transform's chain version and
     // world values as read back, and the body's own values.
     std::uint32_t version;
     Vec2 position;
-    float rotation;           // degrees
+    float rotation;  // degrees
     b2Vec2 bodyPosition;
-    float bodyAngle;          // radians
+    float bodyAngle;  // radians
   };
   struct ColliderRecord {
     Collider2D* collider;
     b2Fixture* fixture;
     b2Body* body;
-    Rigidbody2D* rb;          // null when the body is the collider's own static body
+    Rigidbody2D* rb;  // null when the body is the collider's own static body
     ShapeInputs inputs;
     std::uint32_t placedVersion;  // own body: chain version of the object when placed
   };

@@ -1,7 +1,7 @@
 // Bodies and fixtures over the objects' lives: data, compound bodies, run-time changes of who
 // owns a collider, and clean removal.
-#include "platform/data/loader.h"
 #include "physics_test_world.h"
+#include "platform/data/loader.h"
 
 namespace physics_test {
 namespace {
@@ -9,8 +9,8 @@ namespace {
 TEST_F(PhysicsTest, SceneDataSetsBodiesAndColliders) {
   engine::ObjectTree tree;
   std::string error;
-  ASSERT_TRUE(engine::LoadSceneFile(WB_FIXTURE_DIR "/physics/scenes/PhysicsArena.scene.json",
-                                    &tree, &error))
+  ASSERT_TRUE(engine::LoadSceneFile(WB_FIXTURE_DIR "/physics/scenes/PhysicsArena.scene.json", &tree,
+                                    &error))
       << error;
   world.Adopt(std::move(tree));
   Object* goblin = world.FindByPath("Goblin");
@@ -48,9 +48,10 @@ TEST_F(PhysicsTest, SceneDataSetsBodiesAndColliders) {
 TEST_F(PhysicsTest, UnknownBodyTypeNamesFileFieldAndChoices) {
   engine::ObjectTree tree;
   std::string error;
-  EXPECT_FALSE(engine::LoadSceneFile(WB_FIXTURE_DIR "/physics/scenes/BadBodyType.scene.json",
-                                     &tree, &error));
-  for (const char* part : {"BadBodyType.scene.json", "'bodyType'", "\"Floating\"", "Dynamic, Kinematic, Static"})
+  EXPECT_FALSE(engine::LoadSceneFile(WB_FIXTURE_DIR "/physics/scenes/BadBodyType.scene.json", &tree,
+                                     &error));
+  for (const char* part :
+       {"BadBodyType.scene.json", "'bodyType'", "\"Floating\"", "Dynamic, Kinematic, Static"})
     EXPECT_NE(error.find(part), std::string::npos) << part << " missing in: " << error;
 }
 

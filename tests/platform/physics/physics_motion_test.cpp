@@ -1,10 +1,10 @@
 // Motion: impulses, units, time scale, placements set by code, values set before a body exists.
 #include <cmath>
 
+#include "physics_test_world.h"
 #include "platform/core/time.h"
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
-#include "physics_test_world.h"
 
 namespace physics_test {
 namespace {
@@ -25,7 +25,9 @@ struct ImpulseCase {
   bool beforeBodyExists;
   Vec2 expectedVelocity;
 };
-void PrintTo(const ImpulseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ImpulseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ImpulseTest : public PhysicsTest, public ::testing::WithParamInterface<ImpulseCase> {};
 
@@ -47,7 +49,8 @@ TEST_P(ImpulseTest, VelocityIsImpulseOverOwnMassInTheRightFrame) {
   Frames(1);
   ExpectNear(rb->Velocity(), c.expectedVelocity);
   ExpectNear(hero->transform.Position().xy(), c.expectedVelocity / 60.0f);
-  EXPECT_NEAR(hero->transform.Rotation(), c.rotation, kTol) << "an impulse at the centre does not turn";
+  EXPECT_NEAR(hero->transform.Rotation(), c.rotation, kTol)
+      << "an impulse at the centre does not turn";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -74,7 +74,9 @@ class PhysicsTest : public ::testing::Test {
     });
   }
 
-  static std::vector<std::string>& Hits(Object* o) { return o->GetComponent<TriggerRecorder>()->hits; }
+  static std::vector<std::string>& Hits(Object* o) {
+    return o->GetComponent<TriggerRecorder>()->hits;
+  }
 };
 
 }  // namespace physics_test

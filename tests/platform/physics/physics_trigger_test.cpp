@@ -2,8 +2,8 @@
 // never for a side that went away while the contacts of a step were being delivered.
 #include <algorithm>
 
-#include "platform/core/log.h"
 #include "physics_test_world.h"
+#include "platform/core/log.h"
 
 namespace physics_test {
 namespace {
@@ -65,9 +65,7 @@ TEST_F(PhysicsTest, TwoTriggersBothHearOfEachOther) {
 }
 
 TEST_F(PhysicsTest, TriggerOnAChildReportsFromItsPlaceInTheBody) {
-  Spawn("Post", {0, 2}, [](Object& o) {
-    o.AddComponent<BoxCollider2D>()->size = {0.2f, 0.2f};
-  });
+  Spawn("Post", {0, 2}, [](Object& o) { o.AddComponent<BoxCollider2D>()->size = {0.2f, 0.2f}; });
   Object* hero = Ball("Hero", {0, 0});
   hero->transform.SetRotation(90);
   Object* reach = world.CreateObject("Reach", &hero->transform);
@@ -85,7 +83,9 @@ struct SilenceCase {
   const char* name;
   void (*set)(Object* zone, Object* goblin, bool on);
 };
-void PrintTo(const SilenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SilenceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SilenceTest : public PhysicsTest, public ::testing::WithParamInterface<SilenceCase> {};
 
@@ -104,14 +104,18 @@ TEST_P(SilenceTest, SwitchedOffSidesAreSilentAndReportAgainWhenBack) {
 INSTANTIATE_TEST_SUITE_P(
     Physics, SilenceTest,
     ::testing::Values(
-        SilenceCase{"OtherColliderDisabled",
-                    [](Object*, Object* g, bool on) { g->GetComponent<Collider2D>()->SetEnabled(on); }},
-        SilenceCase{"TriggerDisabled",
-                    [](Object* z, Object*, bool on) { z->GetComponent<Collider2D>()->SetEnabled(on); }},
-        SilenceCase{"OtherNotSimulated",
-                    [](Object*, Object* g, bool on) { g->GetComponent<Rigidbody2D>()->SetSimulated(on); }},
-        SilenceCase{"OtherRigidbodyDisabled",
-                    [](Object*, Object* g, bool on) { g->GetComponent<Rigidbody2D>()->SetEnabled(on); }},
+        SilenceCase{
+            "OtherColliderDisabled",
+            [](Object*, Object* g, bool on) { g->GetComponent<Collider2D>()->SetEnabled(on); }},
+        SilenceCase{
+            "TriggerDisabled",
+            [](Object* z, Object*, bool on) { z->GetComponent<Collider2D>()->SetEnabled(on); }},
+        SilenceCase{
+            "OtherNotSimulated",
+            [](Object*, Object* g, bool on) { g->GetComponent<Rigidbody2D>()->SetSimulated(on); }},
+        SilenceCase{
+            "OtherRigidbodyDisabled",
+            [](Object*, Object* g, bool on) { g->GetComponent<Rigidbody2D>()->SetEnabled(on); }},
         SilenceCase{"OtherInactive", [](Object*, Object* g, bool on) { g->SetActive(on); }},
         SilenceCase{"TriggerInactive", [](Object* z, Object*, bool on) { z->SetActive(on); }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -157,7 +161,9 @@ struct DropCase {
   // Applied, during the first delivery, to the goblin that has not been reported yet.
   void (*act)(engine::World& w, Object* zone, Object* other);
 };
-void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DropCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DropTest : public PhysicsTest, public ::testing::WithParamInterface<DropCase> {};
 
@@ -181,15 +187,22 @@ INSTANTIATE_TEST_SUITE_P(
     Physics, DropTest,
     ::testing::Values(
         DropCase{"ObjectDestroyed", [](engine::World& w, Object*, Object* o) { w.Destroy(o); }},
-        DropCase{"ColliderDestroyed",
-                 [](engine::World& w, Object*, Object* o) { w.Destroy(o->GetComponent<Collider2D>()); }},
+        DropCase{"ColliderDestroyed", [](engine::World& w, Object*,
+                                         Object* o) { w.Destroy(o->GetComponent<Collider2D>()); }},
         DropCase{"ColliderDisabled",
-                 [](engine::World&, Object*, Object* o) { o->GetComponent<Collider2D>()->SetEnabled(false); }},
-        DropCase{"ObjectDeactivated", [](engine::World&, Object*, Object* o) { o->SetActive(false); }},
+                 [](engine::World&, Object*, Object* o) {
+                   o->GetComponent<Collider2D>()->SetEnabled(false);
+                 }},
+        DropCase{"ObjectDeactivated",
+                 [](engine::World&, Object*, Object* o) { o->SetActive(false); }},
         DropCase{"BodyNotSimulated",
-                 [](engine::World&, Object*, Object* o) { o->GetComponent<Rigidbody2D>()->SetSimulated(false); }},
+                 [](engine::World&, Object*, Object* o) {
+                   o->GetComponent<Rigidbody2D>()->SetSimulated(false);
+                 }},
         DropCase{"TriggerDisabled",
-                 [](engine::World&, Object* z, Object*) { z->GetComponent<Collider2D>()->SetEnabled(false); }},
+                 [](engine::World&, Object* z, Object*) {
+                   z->GetComponent<Collider2D>()->SetEnabled(false);
+                 }},
         DropCase{"TriggerDestroyed", [](engine::World& w, Object* z, Object*) { w.Destroy(z); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
