@@ -18,6 +18,9 @@ std::atomic<long long> gAllocations{0};
 
 }  // namespace
 
+// The replacements pair malloc with free; GCC cannot see that and warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -25,10 +28,11 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept {
   std::free(p);
-}  // pairs with the malloc above
+}
 void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "platform/data/reflect.h"
 #include "platform/physics/physics_world.h"
 
@@ -11,6 +13,11 @@ PhysicsSystem* SystemOf(const Component& c) {
 
 b2Body* B2(void* body) {
   return static_cast<b2Body*>(body);
+}
+
+// Box2D asserts on values that are not numbers; a call with one is dropped.
+bool Finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
 }  // namespace
@@ -49,6 +56,7 @@ void Rigidbody2D::SyncTuning() {
 }
 
 void Rigidbody2D::SetVelocity(Vec2 v) {
+  if (!Finite(v)) return;
   SyncTuning();
   if (body_) {
     B2(body_)->SetLinearVelocity({v.x, v.y});
@@ -63,6 +71,7 @@ float Rigidbody2D::AngularVelocity() const {
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+  if (!std::isfinite(degreesPerSecond)) return;
   SyncTuning();
   if (body_) {
     B2(body_)->SetAngularVelocity(degreesPerSecond * kDeg2Rad);
@@ -72,6 +81,7 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 }
 
 void Rigidbody2D::AddImpulse(Vec2 worldImpulse) {
+  if (!Finite(worldImpulse)) return;
   SyncTuning();
   if (body_) {
     B2(body_)->ApplyLinearImpulseToCenter({worldImpulse.x, worldImpulse.y}, true);
@@ -86,6 +96,7 @@ void Rigidbody2D::AddRelativeImpulse(Vec2 localImpulse) {
 }
 
 void Rigidbody2D::AddForce(Vec2 worldForce) {
+  if (!Finite(worldForce)) return;
   SyncTuning();
   if (body_) {
     B2(body_)->ApplyForceToCenter({worldForce.x, worldForce.y}, true);

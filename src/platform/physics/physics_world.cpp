@@ -12,6 +12,8 @@ constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 // Box2D needs a box with some area; anything thinner is made this thin.
 constexpr float kMinHalfExtent = b2_linearSlop;
+// Inertia about the centre, per unit mass, of a body whose colliders are all but points.
+constexpr float kMinInertiaPerMass = 1e-4f;
 
 // Changes whenever a transform between t and stop (stop excluded) changes its local values.
 std::uint32_t ChainVersion(const Transform& t, const Transform* stop) {
@@ -22,6 +24,9 @@ std::uint32_t ChainVersion(const Transform& t, const Transform* stop) {
 
 float Finite(float v) {
   return std::isfinite(v) ? v : 0.0f;
+}
+bool IsFinite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
 }
 float NonNegative(float v) {
   return std::max(0.0f, Finite(v));
@@ -167,8 +172,8 @@ b2Body* PhysicsSystem::Impl::EnsureBody(Rigidbody2D* rb) {
   if (tuning.type == BodyType::Dynamic && EffectiveMass(tuning.mass) != tuning.mass)
     Log::Warning(
         Format("Rigidbody2D on '{0}': mass must be positive; using 1", rb->object().Path()));
-  const Vec2 pos = t.Position().xy();
-  const float rot = t.Rotation();
+  const Vec2 pos{Finite(t.Position().x), Finite(t.Position().y)};
+  const float rot = Finite(t.Rotation());
   b2BodyDef def;
   def.type = ToBox2D(tuning.type);
   def.position.Set(pos.x, pos.y);
@@ -260,19 +265,24 @@ void PhysicsSystem::Impl::RemoveBodyRecord(int index) {
 }
 
 // The body's mass is its own value; the fixtures only decide where its centre is and how the
-// mass spreads. Sensors are left out unless there is nothing else.
+// mass spreads. Sensors are left out unless there is nothing else. Box2D's fixtures carry
+// density 0, so that Box2D never works out a mass itself: it asserts on a shape whose inertia
+// about the centre rounds to nothing (a tiny circle far from the body's origin).
 void PhysicsSystem::Impl::UpdateMass(BodyRecord& r) {
   b2Body* body = r.body;
   if (body->GetType() != b2_dynamicBody) return;
   struct Sum {
     float mass = 0;
     b2Vec2 moment{0, 0};
-    float inertia = 0;
+    float inertia = 0;  // about the body's origin
   } solid, sensors;
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-    if (f->GetDensity() <= 0) continue;
+    const Collider2D* c = ColliderOf(f);
+    const float density =
+        NonNegative(colliders[static_cast<std::size_t>(c->record_)].inputs.density);
+    if (density <= 0) continue;
     b2MassData md;
-    f->GetMassData(&md);
+    f->GetShape()->ComputeMass(&md, density);
     Sum& s = f->IsSensor() ? sensors : solid;
     s.mass += md.mass;
     s.moment += md.mass * md.center;
@@ -286,6 +296,11 @@ void PhysicsSystem::Impl::UpdateMass(BodyRecord& r) {
   if (use.mass > 0) {
     out.center = (1.0f / use.mass) * use.moment;
     out.I = use.inertia * (out.mass / use.mass);
+    // Box2D subtracts the centre's share and asserts that something is left; a point-like
+    // spread gets the inertia of a small disc instead, or none if even that rounds away.
+    const float offCentre = out.mass * b2Dot(out.center, out.center);
+    if (!(out.I - offCentre > 1e-4f * out.I)) out.I = offCentre + out.mass * kMinInertiaPerMass;
+    if (!(out.I - offCentre > 1e-4f * out.I)) out.I = 0;
   }
   body->SetMassData(&out);
 }
@@ -308,11 +323,19 @@ void PhysicsSystem::Impl::PlaceFromTransform(BodyRecord& r, std::uint32_t versio
   const Transform& t = r.rb->transform();
   const Vec2 p = t.Position().xy();
   const float deg = t.Rotation();
+  r.version = version;
+  if (!IsFinite(p) || !std::isfinite(deg)) {
+    Log::Warning(
+        Format("Rigidbody2D on '{0}': the placement set by code is not a number; "
+               "the body stays where it was",
+               r.rb->object().Path()));
+    CopyBodyToTransform(r, true);
+    return;
+  }
   // Keep the body's exact values for whatever code left alone.
   b2Vec2 bp = p == r.position ? r.body->GetPosition() : b2Vec2(p.x, p.y);
   float angle = deg == r.rotation ? r.body->GetAngle() : deg * kDeg2Rad;
   if (bp != r.body->GetPosition() || angle != r.body->GetAngle()) r.body->SetTransform(bp, angle);
-  r.version = version;
   r.position = p;
   r.rotation = deg;
   r.bodyPosition = bp;
@@ -335,8 +358,8 @@ void PhysicsSystem::Impl::Attach(Collider2D* c) {
     b2BodyDef def;
     def.type = b2_staticBody;
     Vec2 p = c->transform().Position().xy();
-    def.position.Set(p.x, p.y);
-    def.angle = c->transform().Rotation() * kDeg2Rad;
+    def.position.Set(Finite(p.x), Finite(p.y));
+    def.angle = Finite(c->transform().Rotation() * kDeg2Rad);
     own = body = world.CreateBody(&def);
   }
   const Transform* frame = rb ? &rb->transform() : nullptr;
@@ -349,7 +372,7 @@ void PhysicsSystem::Impl::Attach(Collider2D* c) {
   WriteShape(shape, in, place);
   b2FixtureDef fd;
   fd.shape = shape;
-  fd.density = NonNegative(in.density);
+  fd.density = 0;  // see UpdateMass
   fd.friction = NonNegative(in.friction);
   fd.restitution = NonNegative(in.bounciness);
   fd.isSensor = in.trigger;
@@ -409,7 +432,6 @@ void PhysicsSystem::Impl::ApplyInPlace(ColliderRecord& r, const ShapeInputs& now
     WriteShape(f->GetShape(), now,
                LocalPlacement(*r.collider, now, r.rb ? &r.rb->transform() : nullptr));
   }
-  if (now.density != old.density) f->SetDensity(NonNegative(now.density));
   const bool friction = now.friction != old.friction;
   const bool bounce = now.bounciness != old.bounciness;
   if (friction) f->SetFriction(NonNegative(now.friction));
@@ -491,7 +513,8 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
     }
     const Transform& t = c->transform();
     const Vec2 p = t.Position().xy();
-    r.body->SetTransform({p.x, p.y}, t.Rotation() * kDeg2Rad);
+    const float angle = t.Rotation() * kDeg2Rad;
+    if (IsFinite(p) && std::isfinite(angle)) r.body->SetTransform({p.x, p.y}, angle);
     r.placedVersion = v;
   }
   for (Collider2D* c : rebuild) {
@@ -508,15 +531,21 @@ void PhysicsSystem::Impl::WriteBack() {
     const b2Vec2 bp = b->GetPosition();
     const float angle = b->GetAngle();
     if (bp == r.bodyPosition && angle == r.bodyAngle) continue;
-    Transform& t = r.rb->transform();
-    if (bp != r.bodyPosition) t.SetPosition({bp.x, bp.y, t.Position().z});
-    if (angle != r.bodyAngle) t.SetRotation(angle * kRad2Deg);
-    r.bodyPosition = bp;
-    r.bodyAngle = angle;
-    r.position = t.Position().xy();
-    r.rotation = t.Rotation();
-    r.version = ChainVersion(t, nullptr);
+    CopyBodyToTransform(r, false);
   }
+}
+
+void PhysicsSystem::Impl::CopyBodyToTransform(BodyRecord& r, bool all) {
+  const b2Vec2 bp = r.body->GetPosition();
+  const float angle = r.body->GetAngle();
+  Transform& t = r.rb->transform();
+  if (all || bp != r.bodyPosition) t.SetPosition({bp.x, bp.y, Finite(t.Position().z)});
+  if (all || angle != r.bodyAngle) t.SetRotation(angle * kRad2Deg);
+  r.bodyPosition = bp;
+  r.bodyAngle = angle;
+  r.position = t.Position().xy();
+  r.rotation = t.Rotation();
+  r.version = ChainVersion(t, nullptr);
 }
 
 void PhysicsSystem::Impl::BeginContact(b2Contact* contact) {

@@ -106,6 +106,8 @@ struct PhysicsSystem::Impl : b2ContactListener {
   void ApplyInPlace(ColliderRecord& r, const ShapeInputs& now);
   void ApplyTuning(BodyRecord& r, const BodyTuning& t);
   void PlaceFromTransform(BodyRecord& r, std::uint32_t version);
+  // Writes the body's placement into the transform (all: also what did not change).
+  void CopyBodyToTransform(BodyRecord& r, bool all);
   void SyncBeforeStep();
   void WriteBack();
   void Deliver();

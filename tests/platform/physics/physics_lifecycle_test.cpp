@@ -1,6 +1,9 @@
 // Bodies and fixtures over the objects' lives: data, compound bodies, run-time changes of who
 // owns a collider, and clean removal.
+#include <cmath>
+
 #include "physics_test_world.h"
+#include "platform/core/log.h"
 #include "platform/data/loader.h"
 
 namespace physics_test {
@@ -133,6 +136,91 @@ TEST_F(PhysicsTest, ReparentedColliderMovesToTheNewBody) {
   Frames(1);
   EXPECT_EQ(c->AttachedRigidbody(), nullptr);
   EXPECT_EQ(physics().BodyCount(), 3);
+}
+
+struct BadValueCase {
+  const char* name;
+  void (*setup)(Object& o);
+  const char* warning;
+};
+void PrintTo(const BadValueCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BadValueTest : public PhysicsTest, public ::testing::WithParamInterface<BadValueCase> {};
+
+// Box2D divides by the area and the mass: such values must not reach it.
+TEST_P(BadValueTest, WarnsNamingTheObjectAndStillMoves) {
+  std::vector<std::string> warnings;
+  auto previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+    if (level == engine::LogLevel::Warning) warnings.emplace_back(text);
+  });
+  Object* o = Spawn("Odd", {0, 0}, GetParam().setup);
+  auto* rb = o->GetComponent<Rigidbody2D>();
+  rb->AddImpulse({6, 0});
+  Frames(1);
+  engine::Log::SetSink(previous);
+  Vec2 p = o->transform.Position().xy();
+  ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  EXPECT_NEAR(p.x, rb->mass > 0 ? 0.1f / rb->mass : 0.1f, 1e-3f);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("'Odd'"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find(GetParam().warning), std::string::npos) << warnings[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, BadValueTest,
+    ::testing::Values(BadValueCase{"FlatBox",
+                                   [](Object& o) {
+                                     o.AddComponent<Rigidbody2D>();
+                                     o.AddComponent<BoxCollider2D>()->size = {0, 1};
+                                   },
+                                   "size"},
+                      BadValueCase{"NegativeRadius",
+                                   [](Object& o) {
+                                     o.AddComponent<Rigidbody2D>();
+                                     o.AddComponent<CircleCollider2D>()->radius = -0.5f;
+                                   },
+                                   "radius"},
+                      BadValueCase{"NoMass",
+                                   [](Object& o) {
+                                     o.AddComponent<Rigidbody2D>()->mass = 0;
+                                     o.AddComponent<CircleCollider2D>();
+                                   },
+                                   "mass"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Debian's Box2D keeps its assertions: each of these used to abort the game.
+TEST_F(PhysicsTest, ValuesBox2DWouldAbortOnNeverReachIt) {
+  auto previous = engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+  // A tiny circle far from the body's origin: its inertia about the centre rounds to nothing.
+  Object* o = Spawn("Pin", {0, 0}, [](Object& o) {
+    o.AddComponent<Rigidbody2D>();
+    auto* c = o.AddComponent<CircleCollider2D>();
+    c->radius = 0.001f;
+    c->offset = {3, 0};
+  });
+  auto* rb = o->GetComponent<Rigidbody2D>();
+  rb->SetVelocity({6, 0});
+  Frames(1);
+  rb->fixedRotation = true;
+  o->GetComponent<CircleCollider2D>()->SetRadius(0);
+  Frames(1);
+  EXPECT_NEAR(o->transform.Position().x, 0.2f, 1e-3f);
+
+  // Not-a-number from code: dropped, and the transform goes back to the body.
+  rb->SetVelocity({NAN, 1});
+  rb->AddImpulse({INFINITY, 0});
+  o->transform.SetPosition({NAN, 0, 0});
+  Frames(1);
+  EXPECT_NEAR(o->transform.Position().x, 0.3f, 1e-3f);
+  EXPECT_EQ(rb->Velocity(), Vec2(6, 0));
+
+  Object* wall = Spawn("Wall", {NAN, 0}, [](Object& o) { o.AddComponent<BoxCollider2D>(); });
+  wall->transform.SetPosition({INFINITY, 0, 0});
+  Frames(1);
+  engine::Log::SetSink(previous);
+  EXPECT_EQ(physics().BodyCount(), 2);
 }
 
 }  // namespace
