@@ -20,6 +20,11 @@
 // - Bodies never sleep, so a trigger that grows or moves over a resting body still sees it.
 // - Box2D makes contacts only where at least one body is dynamic: a trigger on a static or
 //   kinematic body sees dynamic bodies only (projectiles are dynamic bodies with a sensor).
+//
+// In data:
+//   { "type": "Rigidbody2D", "bodyType": "Dynamic", "mass": 2, "linearDrag": 1 },
+//   { "type": "CircleCollider2D", "radius": 0.3, "offset": [0, 0.1], "isTrigger": true },
+//   { "type": "BoxCollider2D", "size": [20, 1], "friction": 0.4, "bounciness": 0.2 }
 #pragma once
 
 #include <cstdint>

@@ -599,7 +599,7 @@ Vec2 PhysicsSystem::Gravity() const {
 }
 
 void PhysicsSystem::SetGravity(Vec2 gravity) {
-  impl_->world.SetGravity({gravity.x, gravity.y});
+  if (IsFinite(gravity)) impl_->world.SetGravity({gravity.x, gravity.y});
 }
 
 int PhysicsSystem::BodyCount() const {
