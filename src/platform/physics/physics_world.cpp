@@ -483,7 +483,7 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
   for (BodyRecord& r : bodies) {
     const BodyTuning t = TuningOf(*r.rb);
     if (!(t == r.tuning)) ApplyTuning(r, t);
-    // Dying bodies stop taking part at once, not at the end of the frame.
+    // Dying bodies drop out at once, not at the end of the frame.
     if (r.rb->IsDestroyed() && r.body->IsEnabled()) r.body->SetEnabled(false);
     const std::uint32_t v = ChainVersion(r.rb->transform(), nullptr);
     if (v != r.version) PlaceFromTransform(r, v);

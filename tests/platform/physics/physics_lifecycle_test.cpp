@@ -53,9 +53,9 @@ TEST_F(PhysicsTest, UnknownBodyTypeNamesFileFieldAndChoices) {
   std::string error;
   EXPECT_FALSE(engine::LoadSceneFile(WB_FIXTURE_DIR "/physics/scenes/BadBodyType.scene.json", &tree,
                                      &error));
-  for (const char* part :
+  for (const char* piece :
        {"BadBodyType.scene.json", "'bodyType'", "\"Floating\"", "Dynamic, Kinematic, Static"})
-    EXPECT_NE(error.find(part), std::string::npos) << part << " missing in: " << error;
+    EXPECT_NE(error.find(piece), std::string::npos) << piece << " missing in: " << error;
 }
 
 TEST_F(PhysicsTest, DestroyedObjectsLeaveNoBodiesFixturesOrContacts) {
