@@ -59,8 +59,8 @@ GlyphGrid ReadGlyph(const std::string& key, const Json& value, int cellHeight, i
   if (!rows->is_array() || rows->empty())
     throw DataError(where + ": rows must be a non-empty list of texts");
   if (static_cast<int>(rows->size()) > cellHeight)
-    throw DataError(Format("{0}: has {1} rows, the cells have {2}", where, rows->size(),
-                           cellHeight));
+    throw DataError(
+        Format("{0}: has {1} rows, the cells have {2}", where, rows->size(), cellHeight));
   for (std::size_t y = 0; y < rows->size(); ++y) {
     const Json& r = (*rows)[y];
     if (!r.is_string()) throw DataError(where + ": rows must be texts");
@@ -70,7 +70,8 @@ GlyphGrid ReadGlyph(const std::string& key, const Json& value, int cellHeight, i
       throw DataError(Format("{0}: row {1} has {2} columns, row 1 has {3}", where, y + 1,
                              row.size(), g.rows.front().size()));
     for (std::size_t x = 0; x < row.size(); ++x) {
-      if (row[x] == '#') g.glyph.ink = true;
+      if (row[x] == '#')
+        g.glyph.ink = true;
       else if (row[x] != '.')
         throw DataError(Format("{0}: row {1} column {2}: '{3}' is neither '#' nor '.'", where,
                                y + 1, x + 1, row[x]));
@@ -129,7 +130,10 @@ char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char b0 = byte(pos++);
   if (b0 < 0x80) return b0;
-  int extra = b0 >= 0xF0 && b0 < 0xF5 ? 3 : b0 >= 0xE0 && b0 < 0xF0 ? 2 : b0 >= 0xC2 && b0 < 0xE0 ? 1 : 0;
+  int extra = b0 >= 0xF0 && b0 < 0xF5   ? 3
+              : b0 >= 0xE0 && b0 < 0xF0 ? 2
+              : b0 >= 0xC2 && b0 < 0xE0 ? 1
+                                        : 0;
   if (extra == 0) return 0xFFFD;
   char32_t c = b0 & (0x3F >> extra);
   for (int k = 0; k < extra; ++k) {
@@ -147,8 +151,8 @@ std::unique_ptr<PixelFont> PixelFont::Parse(const Json& j, const std::string& fi
                                             std::string name) {
   if (!j.is_object()) throw DataError(file + ": a font file must be a JSON object");
   for (auto it = j.begin(); it != j.end(); ++it) {
-    static const char* const kKeys[] = {"lineHeight", "top", "cellHeight", "spacing", "fallback",
-                                        "glyphs"};
+    static const char* const kKeys[] = {"lineHeight", "top",      "cellHeight",
+                                        "spacing",    "fallback", "glyphs"};
     if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
       throw DataError(file + ": unknown key \"" + it.key() + "\"");
   }
@@ -245,7 +249,8 @@ const PixelFont& Fonts::Get(std::string_view name) {
   Json j;
   try {
     path = Assets::Find("fonts", name, ".font.json");
-    if (path.empty()) throw DataError(Format("no font named {0} (assets/fonts/{0}.font.json)", name));
+    if (path.empty())
+      throw DataError(Format("no font named {0} (assets/fonts/{0}.font.json)", name));
     j = ReadJsonFile(path);
   } catch (const DataError&) {
     throw;
@@ -253,11 +258,14 @@ const PixelFont& Fonts::Get(std::string_view name) {
     throw DataError(e.what());
   }
   auto font = PixelFont::Parse(j, path, std::string(name));
+  font->Page();  // registered now, so the renderer can place it with the other sprites
   const PixelFont& ref = *font;
   fonts.emplace(std::string(name), std::move(font));
   return ref;
 }
 
-void Fonts::Clear() { Loaded().clear(); }
+void Fonts::Clear() {
+  Loaded().clear();
+}
 
 }  // namespace engine

@@ -25,8 +25,8 @@
 namespace engine {
 
 struct Glyph {
-  int width = 0;    // columns of the grid
-  int advance = 0;  // pixels from this glyph's left edge to the next one's
+  int width = 0;     // columns of the grid
+  int advance = 0;   // pixels from this glyph's left edge to the next one's
   bool ink = false;  // false: nothing to draw (a space)
   // Top-left corners on the font page of the glyph (width x cellHeight) and of its outline,
   // the glyph grown by one pixel on every side ((width + 2) x (cellHeight + 2)).
@@ -46,14 +46,13 @@ class PixelFont {
   // The glyph of a character, or the fallback glyph. Never null; valid while the font lives.
   const Glyph& GlyphOf(char32_t c) const;
   bool Has(char32_t c) const;
-  // The font page, registered as a sprite on first use (and again after Sprites::Clear).
-  // Do not store the pointer across frames.
+  // The font page, registered as a sprite when the font loads (and again after
+  // Sprites::Clear). Do not store the pointer across frames.
   const Sprite& Page() const;
   const Pixmap& PagePixels() const { return pixels_; }
 
   // Builds a font from a font file's JSON; throws DataError naming the file and the glyph.
-  static std::unique_ptr<PixelFont> Parse(const Json& j, const std::string& file,
-                                          std::string name);
+  static std::unique_ptr<PixelFont> Parse(const Json& j, const std::string& file, std::string name);
 
  private:
   Glyph ascii_[128];

@@ -107,8 +107,8 @@ void SimplePieces(const UiRectRef& rect, std::vector<ImagePiece>& out) {
   out.push_back(FractionPiece(rect, {0, 0}, {1, 1}));
 }
 
-void SlicedPieces(const UiRectRef& r, Vec2 size, const std::array<int, 4>& border,
-                  float pixelUnits, std::vector<ImagePiece>& out) {
+void SlicedPieces(const UiRectRef& r, Vec2 size, const std::array<int, 4>& border, float pixelUnits,
+                  std::vector<ImagePiece>& out) {
   float left = border[0] * pixelUnits, bottom = border[1] * pixelUnits;
   float right = border[2] * pixelUnits, top = border[3] * pixelUnits;
   if (left + right > r.w && left + right > 0) {
@@ -146,9 +146,15 @@ void FilledPieces(const UiRectRef& rect, FillMethod method, float amount, Vec2 s
   if (amount <= 0) return;
   if (amount >= 1) return SimplePieces(rect, out);
   switch (method) {
-    case FillMethod::Horizontal: out.push_back(FractionPiece(rect, {0, 0}, {amount, 1})); break;
-    case FillMethod::Vertical: out.push_back(FractionPiece(rect, {0, 0}, {1, amount})); break;
-    case FillMethod::Radial360: RadialPieces(rect, amount, spriteSize, out); break;
+    case FillMethod::Horizontal:
+      out.push_back(FractionPiece(rect, {0, 0}, {amount, 1}));
+      break;
+    case FillMethod::Vertical:
+      out.push_back(FractionPiece(rect, {0, 0}, {1, amount}));
+      break;
+    case FillMethod::Radial360:
+      RadialPieces(rect, amount, spriteSize, out);
+      break;
   }
 }
 

@@ -10,8 +10,12 @@ int g_height = 960;
 
 }  // namespace
 
-[[gnu::weak]] int Screen::Width() { return g_width; }
-[[gnu::weak]] int Screen::Height() { return g_height; }
+[[gnu::weak]] int Screen::Width() {
+  return g_width;
+}
+[[gnu::weak]] int Screen::Height() {
+  return g_height;
+}
 [[gnu::weak]] void Screen::SetSize(int width, int height) {
   g_width = width;
   g_height = height;

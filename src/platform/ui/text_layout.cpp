@@ -5,11 +5,13 @@
 namespace engine {
 namespace {
 
-int Round(float v) { return static_cast<int>(std::lround(v)); }
+int Round(float v) {
+  return static_cast<int>(std::lround(v));
+}
 
 // Width from the line's start to the end of its last visible glyph's ink.
-int InkWidth(const std::vector<TextLayoutScratch::Char>& chars, std::size_t begin,
-             std::size_t end, int pixel) {
+int InkWidth(const std::vector<TextLayoutScratch::Char>& chars, std::size_t begin, std::size_t end,
+             int pixel) {
   std::size_t last = end;
   for (std::size_t k = end; k-- > begin;)
     if (chars[k].c != ' ') {
@@ -88,12 +90,16 @@ int LayoutText(std::span<const MarkupSpan> spans, const PixelFont& font, const T
   const int column = static_cast<int>(box.alignment) % 3;  // left, centre, right
   const int row = static_cast<int>(box.alignment) / 3;     // upper, middle, lower
   int top = 0;
-  if (row == 1) top = Round((box.height - static_cast<float>(blockHeight)) * 0.5f);
-  else if (row == 2) top = Round(box.height - static_cast<float>(blockHeight));
+  if (row == 1)
+    top = Round((box.height - static_cast<float>(blockHeight)) * 0.5f);
+  else if (row == 2)
+    top = Round(box.height - static_cast<float>(blockHeight));
   for (const auto& line : lines) {
     int left = 0;
-    if (column == 1) left = Round((box.width - static_cast<float>(line.width)) * 0.5f);
-    else if (column == 2) left = Round(box.width - static_cast<float>(line.width));
+    if (column == 1)
+      left = Round((box.width - static_cast<float>(line.width)) * 0.5f);
+    else if (column == 2)
+      left = Round(box.width - static_cast<float>(line.width));
     int gx = left;
     const int gy = top + font.top * pixel;
     for (std::size_t k = line.begin; k < line.end; ++k) {

@@ -15,17 +15,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/clickable.h"
 #include "platform/core/component.h"
 #include "platform/core/event.h"
-#include "platform/core/clickable.h"
 #include "platform/data/reflect.h"
 #include "platform/render/sprite.h"
 #include "platform/render/tint.h"
 
 namespace engine {
 
-// The root of a UI tree. The reference resolution is scaled to the screen, matching width
-// (0), height (1) or a blend.
+// The root of a UI tree; it covers the whole screen (its own UIRect and transform are not
+// used). The reference resolution is scaled to the screen, matching width (0), height (1) or
+// a logarithmic blend. A canvas below another one starts a tree of its own.
 class Canvas : public Component {
  public:
   Vec2 referenceResolution{540, 960};
@@ -64,10 +65,12 @@ class UIRect : public Component {
   void Wake() override;
 };
 
+// clang-format off
 enum class TextAlignment {
   UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
   LowerCenter, LowerRight
 };
+// clang-format on
 
 // Drawn behind each glyph so text reads over busy backgrounds: a one-font-pixel outline all
 // round, or a shadow one font pixel down and right.

@@ -26,12 +26,22 @@ void Canvas::Wake() {
   if (World* w = object().GetWorld()) UiSystem::Of(*w).AddCanvas(this);
 }
 
-void UIRect::Wake() { EnsureUi(*this); }
-void Text::Wake() { EnsureUi(*this); }
-void Image::Wake() { EnsureUi(*this); }
-void Button::Wake() { EnsureUi(*this); }
+void UIRect::Wake() {
+  EnsureUi(*this);
+}
+void Text::Wake() {
+  EnsureUi(*this);
+}
+void Image::Wake() {
+  EnsureUi(*this);
+}
+void Button::Wake() {
+  EnsureUi(*this);
+}
 
-void Image::SetFillAmount(float f) { fillAmount = std::clamp(f, 0.0f, 1.0f); }
+void Image::SetFillAmount(float f) {
+  fillAmount = std::clamp(f, 0.0f, 1.0f);
+}
 
 void Button::Click() {
   if (!interactable) return;
@@ -45,8 +55,14 @@ Color Button::CurrentColor() const {
 }
 
 WB_REGISTER_ENUM(TextAlignment, "TextAlignment",
-                 {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3},
-                  {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7},
+                 {{"UpperLeft", 0},
+                  {"UpperCenter", 1},
+                  {"UpperRight", 2},
+                  {"MiddleLeft", 3},
+                  {"MiddleCenter", 4},
+                  {"MiddleRight", 5},
+                  {"LowerLeft", 6},
+                  {"LowerCenter", 7},
                   {"LowerRight", 8}});
 WB_REGISTER_ENUM(TextEffect, "TextEffect", {{"None", 0}, {"Outline", 1}, {"Shadow", 2}});
 WB_REGISTER_ENUM(ImageType, "ImageType", {{"Simple", 0}, {"Sliced", 1}, {"Filled", 2}});

@@ -9,7 +9,9 @@
 namespace engine {
 namespace {
 
-Vec2 Snap(Vec2 p) { return {std::round(p.x), std::round(p.y)}; }
+Vec2 Snap(Vec2 p) {
+  return {std::round(p.x), std::round(p.y)};
+}
 
 }  // namespace
 
@@ -32,16 +34,16 @@ void UiSystem::Layout(int screenWidth, int screenHeight) {
     return a->serial_.value < b->serial_.value;
   });
   for (Canvas* c : sorted_) {
-    float scale = CanvasScale(c->referenceResolution, c->matchWidthOrHeight, screenWidth,
-                              screenHeight);
+    float scale =
+        CanvasScale(c->referenceResolution, c->matchWidthOrHeight, screenWidth, screenHeight);
     UiRectRef screen{0, 0, screenWidth / scale, screenHeight / scale};
     float pixels = std::max(1.0f, std::round(c->pixelScale * scale));
     Visit(c->object(), screen, CanvasToWindow(scale, screenHeight), scale, pixels / scale);
   }
 }
 
-void UiSystem::Visit(Object& object, const UiRectRef& rect, const Affine2& toWindow,
-                     float scale, float pixelUnits) {
+void UiSystem::Visit(Object& object, const UiRectRef& rect, const Affine2& toWindow, float scale,
+                     float pixelUnits) {
   nodes_.push_back({&object, rect, toWindow, scale, pixelUnits});
   for (Transform* childTransform : object.transform.Children()) {
     Object& child = childTransform->object();
@@ -191,20 +193,26 @@ void UiSystem::DrawImage(const Node& node, const Image& image, std::vector<Scree
   if (const Button* b = node.object->GetComponent<Button>()) color = color * b->CurrentColor();
   if (color.a <= 0) return;
   const Sprite* sprite = image.sprite;
-  const Vec2 size = sprite ? Vec2{float(sprite->image.width), float(sprite->image.height)}
-                           : Vec2{0, 0};
+  const Vec2 size =
+      sprite ? Vec2{float(sprite->image.width), float(sprite->image.height)} : Vec2{0, 0};
   if (sprite && size.x <= 0) return;
   UiRectRef rect = node.rect;
   if (sprite && image.preserveAspect && image.type != ImageType::Sliced)
     rect = FitAspect(rect, size.x / size.y);
   pieces_.clear();
   switch (image.type) {
-    case ImageType::Simple: SimplePieces(rect, pieces_); break;
-    case ImageType::Sliced:
-      if (sprite) SlicedPieces(rect, size, sprite->border, node.pixelUnits, pieces_);
-      else SimplePieces(rect, pieces_);
+    case ImageType::Simple:
+      SimplePieces(rect, pieces_);
       break;
-    case ImageType::Filled: FilledPieces(rect, image.fillMethod, image.fillAmount, size, pieces_); break;
+    case ImageType::Sliced:
+      if (sprite)
+        SlicedPieces(rect, size, sprite->border, node.pixelUnits, pieces_);
+      else
+        SimplePieces(rect, pieces_);
+      break;
+    case ImageType::Filled:
+      FilledPieces(rect, image.fillMethod, image.fillAmount, size, pieces_);
+      break;
   }
   const bool snap = node.toWindow.AxisAligned();
   for (const ImagePiece& piece : pieces_) {
@@ -244,7 +252,8 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
     spans_.push_back({text.text, text.color});
   }
   const float s = node.scale;
-  const int pixel = std::max(1, static_cast<int>(std::lround(text.fontSize * s / font->lineHeight)));
+  const int pixel =
+      std::max(1, static_cast<int>(std::lround(text.fontSize * s / font->lineHeight)));
   TextBox box{node.rect.w * s, node.rect.h * s, pixel, text.alignment, text.wrap};
   glyphs_.clear();
   LayoutText(spans_, *font, box, textScratch_, glyphs_);
@@ -259,7 +268,8 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
   auto emit = [&](int x, int y, int gx, int gy, int gw, int gh, Color color) {
     ScreenQuad q;
     q.sprite = &page;
-    const float x0 = float(x), y0 = float(y), x1 = float(x + gw * pixel), y1 = float(y + gh * pixel);
+    const float x0 = float(x), y0 = float(y), x1 = float(x + gw * pixel),
+                y1 = float(y + gh * pixel);
     q.corners[0] = origin + ex * x0 + ey * y0;
     q.corners[1] = origin + ex * x1 + ey * y0;
     q.corners[2] = origin + ex * x1 + ey * y1;
@@ -277,8 +287,8 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
       if (c.a <= 0) continue;
       const Glyph& gl = *g.glyph;
       if (text.effect == TextEffect::Outline)
-        emit(g.x - pixel, g.y - pixel, gl.outlineX, gl.outlineY, gl.width + 2,
-             font->cellHeight + 2, c);
+        emit(g.x - pixel, g.y - pixel, gl.outlineX, gl.outlineY, gl.width + 2, font->cellHeight + 2,
+             c);
       else
         emit(g.x + pixel, g.y + pixel, gl.x, gl.y, gl.width, font->cellHeight, c);
     }

@@ -49,10 +49,10 @@ class UiSystem : public Service, public OverlaySource {
  private:
   struct Node {
     Object* object;
-    UiRectRef rect;      // in its own local space
-    Affine2 toWindow;    // local space to window pixels
-    float scale;         // of its canvas: reference units to pixels
-    float pixelUnits;    // reference units per sprite pixel of sliced images
+    UiRectRef rect;    // in its own local space
+    Affine2 toWindow;  // local space to window pixels
+    float scale;       // of its canvas: reference units to pixels
+    float pixelUnits;  // reference units per sprite pixel of sliced images
   };
 
   void Layout(int screenWidth, int screenHeight);

@@ -1,7 +1,8 @@
+#include "platform/ui/font.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/render/sprite.h"
-#include "platform/ui/font.h"
 #include "ui_test_support.h"
 
 namespace engine::uitest {
@@ -114,11 +115,11 @@ TEST(Utf8, DecodesCharactersAndRejectsMalformedBytes) {
       {"\xC3\xA9", {U'é'}},
       {"\xE2\x99\xA5!", {U'♥', U'!'}},
       {"\xF0\x9F\x92\x80", {U'\U0001F480'}},
-      {"\xE2\x99", {0xFFFD}},              // cut off at the end
-      {"\xE2(a", {0xFFFD, U'(', U'a'}},    // a continuation byte is missing
-      {"\xC0\xAF", {0xFFFD, 0xFFFD}},      // overlong form
-      {"\xED\xA0\x80", {0xFFFD}},          // a surrogate
-      {"\x80x", {0xFFFD, U'x'}},           // a stray continuation byte
+      {"\xE2\x99", {0xFFFD}},            // cut off at the end
+      {"\xE2(a", {0xFFFD, U'(', U'a'}},  // a continuation byte is missing
+      {"\xC0\xAF", {0xFFFD, 0xFFFD}},    // overlong form
+      {"\xED\xA0\x80", {0xFFFD}},        // a surrogate
+      {"\x80x", {0xFFFD, U'x'}},         // a stray continuation byte
   };
   for (const Case& c : cases) {
     std::vector<char32_t> got;

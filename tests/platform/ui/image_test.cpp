@@ -119,9 +119,9 @@ TEST(ImageSliced, BordersKeepTheirSizeAndShrinkOnlyWhenTheyMustFit) {
     int index;
     Vec2 topLeft, bottomRight, uvMin, uvMax;
   } expect[] = {
-      {0, {0, 30}, {6, 24}, {0, 0}, {0.25f, 0.25f}},           // top-left corner
-      {4, {6, 24}, {54, 6}, {0.25f, 0.25f}, {0.75f, 0.75f}},   // stretched middle
-      {8, {54, 6}, {60, 0}, {0.75f, 0.75f}, {1, 1}},           // bottom-right corner
+      {0, {0, 30}, {6, 24}, {0, 0}, {0.25f, 0.25f}},          // top-left corner
+      {4, {6, 24}, {54, 6}, {0.25f, 0.25f}, {0.75f, 0.75f}},  // stretched middle
+      {8, {54, 6}, {60, 0}, {0.75f, 0.75f}, {1, 1}},          // bottom-right corner
   };
   for (const Expect& e : expect) {
     const ImagePiece& p = pieces[e.index];
@@ -146,7 +146,8 @@ TEST(ImageSimple, PreserveAspectFitsTheSpriteInsideCentred) {
   };
   for (const Case& c : cases) {
     UiRectRef r = FitAspect(c.rect, c.aspect);
-    EXPECT_TRUE(Near({r.x, r.y}, {c.fitted.x, c.fitted.y}) && Near({r.w, r.h}, {c.fitted.w, c.fitted.h}))
+    EXPECT_TRUE(Near({r.x, r.y}, {c.fitted.x, c.fitted.y}) &&
+                Near({r.w, r.h}, {c.fitted.w, c.fitted.h}))
         << r.x << "," << r.y << " " << r.w << "x" << r.h;
   }
 }
@@ -190,8 +191,10 @@ TEST_F(UiImage, PlainRectanglesAndFittedSpritesLandOnWholePixels) {
     for (Vec2 p : q.corners) EXPECT_TRUE(p.x == std::floor(p.x) && p.y == std::floor(p.y));
   // A 75 x 75 pixel box at (112.5, 532.5) shows the 2:1 sprite 75 x 37.5 in its middle,
   // rounded to whole pixels.
-  EXPECT_TRUE(Near(quads[1].corners[0], {113, 551})) << quads[1].corners[0].x << "," << quads[1].corners[0].y;
-  EXPECT_TRUE(Near(quads[1].corners[2], {188, 589})) << quads[1].corners[2].x << "," << quads[1].corners[2].y;
+  EXPECT_TRUE(Near(quads[1].corners[0], {113, 551}))
+      << quads[1].corners[0].x << "," << quads[1].corners[0].y;
+  EXPECT_TRUE(Near(quads[1].corners[2], {188, 589}))
+      << quads[1].corners[2].x << "," << quads[1].corners[2].y;
 }
 
 }  // namespace

@@ -10,8 +10,12 @@ TEST(CanvasScale, MatchesWidthHeightOrALogarithmicBlend) {
     int w, h;
     float match, scale;
   } cases[] = {
-      {540, 960, 0.5f, 1},         {1080, 1920, 0, 2},           {1080, 1920, 1, 2},
-      {540, 1200, 0, 1},           {540, 1200, 1, 1.25f},        {540, 1200, 0.5f, std::sqrt(1.25f)},
+      {540, 960, 0.5f, 1},
+      {1080, 1920, 0, 2},
+      {1080, 1920, 1, 2},
+      {540, 1200, 0, 1},
+      {540, 1200, 1, 1.25f},
+      {540, 1200, 0.5f, std::sqrt(1.25f)},
       {1080, 960, 0.5f, std::sqrt(2.0f)},  // wide window: halfway in log space, not 1.5
       {1080, 960, 0.25f, std::pow(2.0f, 0.75f)},
   };

@@ -28,7 +28,9 @@ std::string Hex(Color c) {
   return buf;
 }
 
-std::string Hex(unsigned rgba) { return Hex(Color::FromRGBA(rgba)); }
+std::string Hex(unsigned rgba) {
+  return Hex(Color::FromRGBA(rgba));
+}
 
 class MarkupCases : public ::testing::TestWithParam<MarkupCase> {};
 
@@ -46,19 +48,26 @@ TEST_P(MarkupCases, SplitsIntoColouredRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Markup, MarkupCases,
     ::testing::Values(
-        MarkupCase{"Plain", "Hello", {{"Hello", kBase}}},
-        MarkupCase{"Empty", "", {}},
-        MarkupCase{"SixDigits", "Hi<color=#FF0000>red</color>!",
+        MarkupCase{"Plain", "Hello", {{"Hello", kBase}}}, MarkupCase{"Empty", "", {}},
+        MarkupCase{"SixDigits",
+                   "Hi<color=#FF0000>red</color>!",
                    {{"Hi", kBase}, {"red", 0xFF0000FFu}, {"!", kBase}}},
         MarkupCase{"EightDigitsLowerCase", "<color=#00ff0080>g</color>", {{"g", 0x00FF0080u}}},
-        MarkupCase{"Nested", "a<color=#FF0000>b<color=#00FF00>c</color>d</color>e",
-                   {{"a", kBase}, {"b", 0xFF0000FFu}, {"c", 0x00FF00FFu}, {"d", 0xFF0000FFu},
+        MarkupCase{"Nested",
+                   "a<color=#FF0000>b<color=#00FF00>c</color>d</color>e",
+                   {{"a", kBase},
+                    {"b", 0xFF0000FFu},
+                    {"c", 0x00FF00FFu},
+                    {"d", 0xFF0000FFu},
                     {"e", kBase}}},
-        MarkupCase{"AdjacentTagsLeaveNoEmptyRuns", "<color=#FF0000></color><color=#00FF00>x",
+        MarkupCase{"AdjacentTagsLeaveNoEmptyRuns",
+                   "<color=#FF0000></color><color=#00FF00>x",
                    {{"x", 0x00FF00FFu}}},
-        MarkupCase{"UnclosedColoursTheRest", "a<color=#FF0000>bc", {{"a", kBase}, {"bc", 0xFF0000FFu}}},
+        MarkupCase{
+            "UnclosedColoursTheRest", "a<color=#FF0000>bc", {{"a", kBase}, {"bc", 0xFF0000FFu}}},
         // The revealer's strings: the hidden tail stays in the text, fully transparent.
-        MarkupCase{"RevealerTail", "Hi<color=#FFFFFF80>!</color><color=#00000000>rest</color>",
+        MarkupCase{"RevealerTail",
+                   "Hi<color=#FFFFFF80>!</color><color=#00000000>rest</color>",
                    {{"Hi", kBase}, {"!", 0xFFFFFF80u}, {"rest", 0x00000000u}}},
         MarkupCase{"TooFewDigits", "<color=#12>x", {{"<color=#12>x", kBase}}},
         MarkupCase{"SevenDigits", "<color=#1234567>x", {{"<color=#1234567>x", kBase}}},
@@ -68,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"UnknownTag", "a<b>c</b>", {{"a<b>c</b>", kBase}}},
         MarkupCase{"CloseWithNothingOpen", "a</color>b", {{"a</color>b", kBase}}},
         MarkupCase{"LoneBrackets", "1 < 2 > 0 <", {{"1 < 2 > 0 <", kBase}}},
-        MarkupCase{"BrokenInsideValid", "<color=#FF0000>a<color=#zz>b</color>",
+        MarkupCase{"BrokenInsideValid",
+                   "<color=#FF0000>a<color=#zz>b</color>",
                    {{"a<color=#zz>b", 0xFF0000FFu}}},
         MarkupCase{"CutOffAtEnd", "ab<color=#FF00", {{"ab<color=#FF00", kBase}}}),
     [](const auto& info) { return std::string(info.param.name); });
