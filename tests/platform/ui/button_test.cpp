@@ -256,5 +256,23 @@ TEST_F(UiScene, EveryFieldLoadsFromData) {
   EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
+TEST_F(UiScene, ShowcaseLoadsAndDrawsWithTheShippedFont) {
+  ObjectTree tree;
+  std::string error;
+  ASSERT_TRUE(LoadSceneFile(WB_FIXTURE_DIR "/ui/scenes/UiTestShowcase.scene.json", &tree, &error))
+      << error;
+  world.ReplaceScene(std::move(tree), SceneInfo{"UiTestShowcase", -1});
+  for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{720, 1600}}) {
+    Screen::SetSize(w, h);
+    auto quads = Collect();
+    EXPECT_GT(quads.size(), 100u);
+    for (const ScreenQuad& q : quads)
+      for (Vec2 p : q.corners)
+        EXPECT_TRUE(p.x >= -1 && p.y >= -1 && p.x <= w + 1 && p.y <= h + 1)
+            << w << "x" << h << ": " << p.x << "," << p.y;
+  }
+  EXPECT_TRUE(logged.empty()) << logged.front();
+}
+
 }  // namespace
 }  // namespace engine::uitest
