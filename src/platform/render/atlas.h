@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -84,7 +85,7 @@ class SpriteAtlas {
   int pageSize_;
   int maxPageSize_;
   std::vector<AtlasPage> pages_;
-  std::vector<Entry> entries_;
+  std::deque<Entry> entries_;  // a deque: regions handed out stay put
   // For sprites whose slot another atlas wrote (two renderers alive at once).
   std::unordered_map<const Sprite*, int> bySprite_;
   std::unordered_map<const Sprite*, bool> refused_;
