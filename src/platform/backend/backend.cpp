@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/backend/gl_window.h"
 #include "platform/backend/pointer_input.h"
 #include "platform/backend/screenshot.h"
@@ -17,22 +19,24 @@ struct Backend {
   long long presented = 0;
   Uint64 lastClock = 0;
   Uint64 lastPresent = 0;
+  int refreshRate = 60;
   std::vector<ScreenshotRequest> shots;
   std::vector<bool> taken;
 
   void Present() {
     if (!renderer || renderer->FramesDrawn() == presented) return;
     presented = renderer->FramesDrawn();
-    if (!window->VsyncOn()) {
-      // No vsync from the driver: do not run faster than 60 frames per second.
-      const Uint64 freq = SDL_GetPerformanceFrequency();
-      const Uint64 frame = freq / 60;
-      const Uint64 now = SDL_GetPerformanceCounter();
-      if (lastPresent && now - lastPresent < frame)
-        SDL_Delay(static_cast<Uint32>((frame - (now - lastPresent)) * 1000 / freq));
-      lastPresent = SDL_GetPerformanceCounter();
+    // Never faster than the display: some drivers accept vsync and do not wait for it. With
+    // a working vsync the swap has already waited and this sleeps for nothing.
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 frame = freq / static_cast<Uint64>(refreshRate);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (lastPresent && now - lastPresent < frame) {
+      const Uint64 ms = (frame - (now - lastPresent)) * 1000 / freq;
+      if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));
     }
     window->Swap();
+    lastPresent = SDL_GetPerformanceCounter();
   }
 
   float FrameTime() {
@@ -78,6 +82,9 @@ bool InstallBackend(Runtime& runtime) {
     Log::Error("Cannot draw: " + error);
     return false;
   }
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(b->window->Handle(), &mode) == 0 && mode.refresh_rate >= 30)
+    b->refreshRate = std::min(mode.refresh_rate, 240);
   b->shots = options.screenshots;
   b->taken.assign(b->shots.size(), false);
 

@@ -1,6 +1,6 @@
 // Joins the window, the renderer and the pointer to a run before it starts:
 //  - without --headless: a window, the renderer, SDL input, real frame time and presenting
-//    each frame (with vsync, or paced to 60 frames per second when the driver has none);
+//    each frame (with vsync, and never faster than the display refreshes);
 //  - --headless with a --screenshot: a hidden GL picture and the renderer, nothing else
 //    (frame time stays fixed, so runs remain reproducible);
 //  - --headless without screenshots: nothing at all, no window and no GL.

@@ -11,6 +11,9 @@ namespace engine {
 namespace {
 
 bool InitVideo(std::string* error) {
+#ifdef SDL_HINT_WINDOWS_DPI_AWARENESS
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = Format("SDL video does not start: {0}", SDL_GetError());
     return false;

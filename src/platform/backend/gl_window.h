@@ -34,7 +34,7 @@ class GlWindow : public RenderSurface {
   void WindowSize(int* width, int* height) const;
   void Swap();
   bool Visible() const { return visible_; }
-  // False when the driver refused a swap interval (the backend then paces frames itself).
+  // False when the driver refused a swap interval (one it accepts may still not wait).
   bool VsyncOn() const { return vsync_; }
   // The SDL window, for event routing; do not store it beyond this object's life.
   SDL_Window* Handle() const { return window_; }

@@ -185,10 +185,11 @@ const AtlasRegion* SpriteAtlas::Find(const Sprite& sprite) {
   if (sprite.image.Empty() || sprite.image.pixels.size() !=
                                   static_cast<std::size_t>(sprite.image.width) * sprite.image.height)
     return nullptr;
-  if (refused_.count(&sprite)) return nullptr;
+  const std::pair<int, int> size{sprite.image.width, sprite.image.height};
+  if (auto it = refused_.find(&sprite); it != refused_.end() && it->second == size) return nullptr;
   AtlasRegion r;
   if (!Place(sprite, &r)) {
-    refused_[&sprite] = true;
+    refused_[&sprite] = size;
     Log::Error(Format("Sprite {0} ({1} x {2}) is larger than a texture page can be ({3})",
                       sprite.name, sprite.image.width, sprite.image.height, maxPageSize_));
     return nullptr;

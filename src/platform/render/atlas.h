@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/render/pixmap.h"
@@ -88,7 +89,8 @@ class SpriteAtlas {
   std::deque<Entry> entries_;  // a deque: regions handed out stay put
   // For sprites whose slot another atlas wrote (two renderers alive at once).
   std::unordered_map<const Sprite*, int> bySprite_;
-  std::unordered_map<const Sprite*, bool> refused_;
+  // Pictures too big for any page, with their size (a new sprite may reuse the address).
+  std::unordered_map<const Sprite*, std::pair<int, int>> refused_;
 };
 
 }  // namespace engine

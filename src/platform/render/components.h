@@ -48,6 +48,7 @@ class SpriteRenderer : public Component, public Tintable, public SpriteTarget {
   ~SpriteRenderer() override;
 
  protected:
+  // These keep the renderer's lists; a subclass overriding them must call them.
   void OnEnable() override;
   void OnDisable() override;
 
@@ -65,7 +66,8 @@ class Camera : public Component {
   void SetOrthographicSize(float s) { orthographicSize = s; }
   // The camera tagged "MainCamera", else the first enabled camera; null when none.
   static Camera* Main();
-  // World point to window pixels (origin top-left) and back.
+  // World point to picture pixels (origin top-left of the letterboxed picture, like pointer
+  // positions) and back.
   Vec2 WorldToScreen(Vec3 world) const;
   // The world point under a picture pixel, at z 0.
   Vec3 ScreenToWorld(Vec2 screen) const;
