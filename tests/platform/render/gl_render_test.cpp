@@ -2,7 +2,10 @@
 // the machine cannot make a GL ES 2 context.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/backend/backend.h"
@@ -93,6 +96,7 @@ TEST(Screenshot, AHeadlessRunWritesTheFinishedPicture) {
   {
     Runtime runtime(options);
     ASSERT_TRUE(InstallBackend(runtime));
+    EXPECT_FALSE(runtime.frameClock) << "headless runs keep their fixed frame time";
     ASSERT_EQ(runtime.Run(), 0);
   }
   EXPECT_TRUE(log.Contains("late.png: the run ended at frame 3, before frame 9"));
@@ -130,6 +134,23 @@ TEST(Screenshot, AHeadlessRunWritesTheFinishedPicture) {
       {"and its size", -0.1f, 4, bg},
   };
   for (const Probe& p : probes) EXPECT_TRUE(Near(At(shot, Px(p.x), Py(p.y)), p.want)) << p.what;
+}
+
+TEST(Backend, HeadlessRunsWithoutScreenshotsGetNoWindowAndNoGl) {
+  render_test::FixtureAssets assets;
+  RunOptions options;
+  options.headless = true;
+  options.scene = "RenderOrder";
+  options.dataDir = ::testing::TempDir();
+  Runtime runtime(options);
+  ASSERT_TRUE(InstallBackend(runtime));
+  EXPECT_TRUE(runtime.onWorldCreated.empty());
+  EXPECT_TRUE(runtime.beforeFrame.empty());
+  EXPECT_TRUE(runtime.afterFrame.empty());
+  EXPECT_FALSE(runtime.frameClock);
+  ASSERT_EQ(runtime.Start(), 0);
+  EXPECT_EQ(runtime.world().FindService<Renderer>(), nullptr);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 // A world with a camera and a renderer on a hidden picture, built in code.
