@@ -35,6 +35,7 @@ int Runtime::Start() {
 
   world_ = std::make_unique<World>();
   InstallSceneLoading(*world_);
+  for (auto& h : onWorldCreated) h(*this);
 
   if (!options_.inputFile.empty()) {
     std::vector<ScriptEvent> events;
