@@ -159,15 +159,7 @@ void Mixer::MixVoice(Voice& v, float* bus, int frames) {
       if (v.releasing) Free(v);
       return;  // paused: holds its place
     }
-    std::uint64_t index = v.pos >> 32;
-    if (index >= length) {
-      if (v.loop) {
-        v.pos -= (index / length) * length * kUnit;
-        continue;
-      }
-      Free(v);
-      return;
-    }
+    const std::uint64_t index = v.pos >> 32;  // inside the clip: runs wrap or free at its end
     std::uint64_t left = ((length << 32) - v.pos + v.step - 1) / v.step;
     int run = static_cast<int>(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(frames - done)));
     float g = v.current, dg = 0, end = v.current;
@@ -218,6 +210,13 @@ void Mixer::MixVoice(Voice& v, float* bus, int frames) {
     }
     v.current = end;
     done += run;
+    if ((v.pos >> 32) >= length) {
+      if (!v.loop) {
+        Free(v);
+        return;
+      }
+      v.pos -= ((v.pos >> 32) / length) * length * kUnit;
+    }
   }
 }
 
