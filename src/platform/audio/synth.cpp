@@ -93,7 +93,7 @@ void RenderLayer(const Layer& l, double pitch, double gate, std::vector<float>& 
   const double release = std::max<double>(l.release, kMinRelease);
   const double releaseAt = ReleaseAt(l, gate);
   const double length = releaseAt + release;
-  const std::size_t n = static_cast<std::size_t>(std::ceil(length * sr));
+  const std::size_t n = static_cast<std::size_t>(std::ceil(length * sr - 1e-3));
   if (offset >= out.size()) return;
   const std::size_t count = std::min(n, out.size() - offset);
 
@@ -323,7 +323,8 @@ double VoiceSeconds(const Voice& v, double gate) {
 }
 
 std::vector<float> RenderVoice(const Voice& v, double pitch, double gate) {
-  std::vector<float> out(static_cast<std::size_t>(std::ceil(VoiceSeconds(v, gate) * kSampleRate)));
+  std::vector<float> out(
+      static_cast<std::size_t>(std::ceil(VoiceSeconds(v, gate) * kSampleRate - 1e-3)));
   for (const Layer& l : v.layers)
     RenderLayer(l, pitch, gate, out, static_cast<std::size_t>(std::lround(l.delay * kSampleRate)));
   if (v.volume != 1)
