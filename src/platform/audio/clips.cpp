@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -42,6 +43,11 @@ AudioClip SynthesizeEffect(const Json& j, const std::string& file) {
   clip.channels = 1;
   clip.samples = RenderVoice(voice, 1.0, -1);
   ApplyEcho(clip.samples, voice.echo);
+  // The echo's last repeats fall below hearing long before its tail ends.
+  std::size_t end = clip.samples.size();
+  float peak = Peak(clip.samples);
+  while (end > 1 && std::fabs(clip.samples[end - 1]) < peak * 1e-4f) --end;
+  clip.samples.resize(end);
   if (r.Has("normalize")) NormalizePeak(clip.samples, r.Number("normalize", -3, -60, 0));
   SoftLimit(clip.samples);
   return clip;

@@ -174,7 +174,7 @@ void RenderLayer(const Layer& l, double pitch, double gate, std::vector<float>& 
         case Wave::Saw: v = 2 * ph - 1 - PolyBlep(ph, dt); break;
         case Wave::Square: {
           double d = l.duty;
-          v = ph < d ? 1.0 : -1.0;
+          v = (ph < d ? 1.0 : -1.0) - (2 * d - 1);  // without the DC of an uneven duty
           double fall = ph - d;
           if (fall < 0) fall += 1;
           v += PolyBlep(ph, dt) - PolyBlep(fall, dt);
