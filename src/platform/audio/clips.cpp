@@ -42,11 +42,12 @@ AudioClip SynthesizeEffect(const Json& j, const std::string& file) {
   clip.sampleRate = kSampleRate;
   clip.channels = 1;
   clip.samples = RenderVoice(voice, 1.0, -1);
+  const std::size_t dry = clip.samples.size();
   ApplyEcho(clip.samples, voice.echo);
   // The echo's last repeats fall below hearing long before its tail ends.
   std::size_t end = clip.samples.size();
-  float peak = Peak(clip.samples);
-  while (end > 1 && std::fabs(clip.samples[end - 1]) < peak * 1e-4f) --end;
+  const float quiet = Peak(clip.samples) * 1e-4f;
+  while (end > dry && std::fabs(clip.samples[end - 1]) < quiet) --end;
   clip.samples.resize(end);
   if (r.Has("normalize")) NormalizePeak(clip.samples, r.Number("normalize", -3, -60, 0));
   SoftLimit(clip.samples);
