@@ -3,6 +3,8 @@
 // Also the load-time cost of synthesizing the game's clips.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +39,7 @@ void MixThirtyTwoVoices(benchmark::State& state) {
   }
   std::vector<float> buffer(1024 * 2);
   int step = 0;
+  const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (int done = 0; done < 48000; done += 1024) {
       // A volume change now and then keeps the glide path in the measurement.
@@ -46,9 +49,8 @@ void MixThirtyTwoVoices(benchmark::State& state) {
     benchmark::DoNotOptimize(buffer.data());
   }
   // Seconds of work per second of audio, as a percentage.
-  state.counters["core_percent"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) / 100,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+  state.counters["core_percent"] = 100 * spent.count() / static_cast<double>(state.iterations());
 }
 BENCHMARK(MixThirtyTwoVoices)->Arg(0)->Arg(1)->ArgName("resampled")->Unit(benchmark::kMillisecond);
 
@@ -60,5 +62,8 @@ void SynthesizeClip(benchmark::State& state, const char* name) {
   engine::AudioClips::Clear();
 }
 BENCHMARK_CAPTURE(SynthesizeClip, shotgun, "sfx_shotgun_1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SynthesizeClip, big_explosion, "sfx_big_explosion")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SynthesizeClip, gameplay_music, "music_gameplay_1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SynthesizeClip, menu_music, "music_menu_1")->Unit(benchmark::kMillisecond);
 
 }  // namespace

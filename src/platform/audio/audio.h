@@ -41,6 +41,9 @@ class AudioClips {
   static const AudioClip& Get(std::string_view name);  // throws DataError
   // Every clip name below the asset roots, sorted (nothing is synthesized).
   static std::vector<std::string> Names();
+  // Synthesizes every clip now (about a second of work for the whole set on a desktop), so
+  // nothing is made in the middle of play. Throws DataError on the first bad file.
+  static void LoadAll();
   // Forgets every clip (tests; asset roots changed). No clip may still be playing.
   static void Clear();
 };

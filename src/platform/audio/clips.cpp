@@ -95,6 +95,10 @@ std::vector<std::string> AudioClips::Names() {
   return names;
 }
 
+void AudioClips::LoadAll() {
+  for (const std::string& name : Names()) Get(name);
+}
+
 void AudioClips::Clear() { Library().clear(); }
 
 void FieldCodec<const AudioClip*>::Load(const AudioClip*& out, const Json& j, LoadContext& ctx) {

@@ -47,10 +47,7 @@ TEST_F(SoundSetTest, EveryClipTheGameNamesIsThereAndBelowFullScale) {
     EXPECT_GT(Peak(*c), 0.1f);  // audible: nothing normalized into the floor
   }
   // Every file below the asset roots loads, not just the ones listed.
-  for (const std::string& name : AudioClips::Names()) {
-    SCOPED_TRACE(name);
-    EXPECT_NO_THROW(AudioClips::Get(name));
-  }
+  EXPECT_NO_THROW(AudioClips::LoadAll());
 }
 
 TEST_F(SoundSetTest, MusicLoopsAreSeamlessAndSitBelowTheEffects) {
