@@ -16,8 +16,11 @@
 //
 // Layer keys: wave (square, saw, triangle, sine, noise), freq, duty, slide, slideTime,
 // slideCurve, vibratoDepth (semitones), vibratoRate (Hz), delay, attack, hold, release,
-// punch, halfLife, lowPass, lowPassEnd, resonance, highPass, drive, crushBits, crushRate,
-// unison, detune (cents), volume, seed.
+// punch, halfLife, lowPass, lowPassEnd (the cutoff glides there over the layer), resonance,
+// highPass, drive, crushBits, crushRate, unison, detune (cents), volume, seed (noise).
+// Noise makes a new random value every cycle of its frequency: high for hiss, low for rumble.
+// Voice keys: layers, volume, echo { delay (s), feedback, mix, tone }; instruments also
+// gate and pan.
 #pragma once
 
 #include <cstdint>
