@@ -62,8 +62,10 @@ void SynthesizeClip(benchmark::State& state, const char* name) {
   engine::AudioClips::Clear();
 }
 BENCHMARK_CAPTURE(SynthesizeClip, shotgun, "sfx_shotgun_1")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SynthesizeClip, big_explosion, "sfx_big_explosion")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SynthesizeClip, gameplay_music, "music_gameplay_1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SynthesizeClip, big_explosion, "sfx_big_explosion")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SynthesizeClip, gameplay_music, "music_gameplay_1")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SynthesizeClip, menu_music, "music_menu_1")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -80,14 +80,15 @@ int main(int argc, char** argv) {
       float peak = 0;
       for (float s : clip.samples) peak = std::fmax(peak, std::fabs(s));
       std::string line = engine::Format(
-          "{0} {1} s {2} peak {3} dBFS", name,
-          std::round(clip.LengthSeconds() * 100) / 100, clip.channels == 2 ? "stereo" : "mono",
+          "{0} {1} s {2} peak {3} dBFS", name, std::round(clip.LengthSeconds() * 100) / 100,
+          clip.channels == 2 ? "stereo" : "mono",
           peak > 0 ? std::round(200 * std::log10(peak)) / 10 : -120.0f);
       if (LoopsMusic(name) && clip.samples.size() >= 4) {
         const std::size_t ch = static_cast<std::size_t>(clip.channels);
         const std::size_t n = clip.samples.size();
         float seam = 0, largest = 0;
-        for (std::size_t c = 0; c < ch; ++c) seam = std::fmax(seam, std::fabs(clip.samples[c] - clip.samples[n - ch + c]));
+        for (std::size_t c = 0; c < ch; ++c)
+          seam = std::fmax(seam, std::fabs(clip.samples[c] - clip.samples[n - ch + c]));
         for (std::size_t i = ch; i < n; ++i)
           largest = std::fmax(largest, std::fabs(clip.samples[i] - clip.samples[i - ch]));
         line += engine::Format(" seam jump {0} (largest step inside {1})", seam, largest);

@@ -11,7 +11,9 @@ namespace {
 
 std::atomic<std::uint32_t> g_nextOwner{1};
 
-float CleanVolume(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float CleanVolume(float v) {
+  return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -116,7 +118,9 @@ bool AudioSource::IsPlaying() const {
   return m && m->IsActive(voice_);
 }
 
-bool AudioSource::IsPaused() const { return paused_; }
+bool AudioSource::IsPaused() const {
+  return paused_;
+}
 
 void AudioSource::SetVolume(float v) {
   volume = CleanVolume(v);

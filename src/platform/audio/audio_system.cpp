@@ -21,8 +21,12 @@ void FillFromMixer(void* mixer, Uint8* stream, int bytes) {
 
 }  // namespace
 
-void AudioSystem::SetDeviceAllowed(bool allowed) { g_deviceAllowed = allowed; }
-bool AudioSystem::DeviceAllowed() { return g_deviceAllowed; }
+void AudioSystem::SetDeviceAllowed(bool allowed) {
+  g_deviceAllowed = allowed;
+}
+bool AudioSystem::DeviceAllowed() {
+  return g_deviceAllowed;
+}
 
 AudioSystem* AudioSystem::Of(World* world) {
   return world ? &world->GetService<AudioSystem>() : nullptr;
@@ -74,7 +78,9 @@ void AudioSystem::Track(AudioSource* source) {
     sources_.push_back(source);
 }
 
-void AudioSystem::Untrack(AudioSource* source) { std::erase(sources_, source); }
+void AudioSystem::Untrack(AudioSource* source) {
+  std::erase(sources_, source);
+}
 
 void AudioSystem::Render() {
   for (AudioSource* s : sources_) s->SyncFields();

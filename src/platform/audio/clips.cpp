@@ -82,8 +82,10 @@ const AudioClip* AudioClips::Find(std::string_view name) {
 const AudioClip& AudioClips::Get(std::string_view name) {
   const AudioClip* clip = Find(name);
   if (!clip)
-    throw DataError(Format("no audio clip named {0} (looked for sounds/**/{0}{1} and "
-                           "music/**/{0}{2})", name, kEffectSuffix, kMusicSuffix));
+    throw DataError(
+        Format("no audio clip named {0} (looked for sounds/**/{0}{1} and "
+               "music/**/{0}{2})",
+               name, kEffectSuffix, kMusicSuffix));
   return *clip;
 }
 
@@ -99,7 +101,9 @@ void AudioClips::LoadAll() {
   for (const std::string& name : Names()) Get(name);
 }
 
-void AudioClips::Clear() { Library().clear(); }
+void AudioClips::Clear() {
+  Library().clear();
+}
 
 void FieldCodec<const AudioClip*>::Load(const AudioClip*& out, const Json& j, LoadContext& ctx) {
   out = nullptr;

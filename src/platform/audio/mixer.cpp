@@ -161,7 +161,8 @@ void Mixer::MixVoice(Voice& v, float* bus, int frames) {
     }
     const std::uint64_t index = v.pos >> 32;  // inside the clip: runs wrap or free at its end
     std::uint64_t left = ((length << 32) - v.pos + v.step - 1) / v.step;
-    int run = static_cast<int>(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(frames - done)));
+    int run =
+        static_cast<int>(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(frames - done)));
     float g = v.current, dg = 0, end = v.current;
     if (v.current != target) {
       float diff = target - v.current;
@@ -261,8 +262,10 @@ void Mixer::Advance(long long frames) {
     const std::uint64_t length = ClipFrames(*v.clip);
     v.pos += static_cast<std::uint64_t>(frames) * v.step;
     if ((v.pos >> 32) >= length) {
-      if (v.loop) v.pos %= length << 32;
-      else Free(v);
+      if (v.loop)
+        v.pos %= length << 32;
+      else
+        Free(v);
     }
   }
 }

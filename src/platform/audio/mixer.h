@@ -93,7 +93,10 @@ class Mixer {
   Voice* Find(VoiceId id);
   const Voice* Find(VoiceId id) const;
   int PickSlot();
-  void Free(Voice& v) { v.active = false; v.clip = nullptr; }
+  void Free(Voice& v) {
+    v.active = false;
+    v.clip = nullptr;
+  }
   void MixVoice(Voice& v, float* bus, int frames);
 
   mutable std::mutex mutex_;

@@ -1,11 +1,10 @@
-#include "platform/audio/clip_files.h"
-
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <utility>
 
+#include "platform/audio/clip_files.h"
 #include "platform/audio/params.h"
 #include "platform/audio/synth.h"
 
@@ -47,8 +46,10 @@ bool ParseNoteName(std::string_view t, int* semitone) {
   if (t.size() < 2 || t[0] < 'A' || t[0] > 'G') return false;
   int s = kLetter[t[0] - 'A'];
   std::size_t i = 1;
-  if (t[i] == '#') s += 1, ++i;
-  else if (t[i] == 'b') s -= 1, ++i;
+  if (t[i] == '#')
+    s += 1, ++i;
+  else if (t[i] == 'b')
+    s -= 1, ++i;
   if (i >= t.size()) return false;
   bool negative = t[i] == '-';
   if (negative) ++i;
@@ -112,7 +113,8 @@ int ReadTrack(const Json& j, int instrument, const std::string& file, const std:
       std::size_t from = 0;
       while (from <= body.size()) {
         std::size_t plus = body.find('+', from);
-        std::string part = body.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+        std::string part =
+            body.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
         PatternNote n;
         n.instrument = instrument;
         n.step = step;
@@ -155,8 +157,8 @@ Pattern ReadPattern(const Json& j, const std::vector<Instrument>& instruments,
       p.steps = steps;
     } else if (steps != p.steps) {
       FailAt(file, path,
-             Format("track \"{0}\" has {1} steps, track \"{2}\" has {3}", track, steps,
-                    firstTrack, p.steps));
+             Format("track \"{0}\" has {1} steps, track \"{2}\" has {3}", track, steps, firstTrack,
+                    p.steps));
     }
   }
   return p;
@@ -176,8 +178,9 @@ OrderEntry ReadOrderEntry(const Json& j, const std::map<std::string, Pattern>& p
   if (auto sign = text.find_last_of("+-"); sign != std::string::npos) {
     name = text.substr(0, sign);
     std::string amount = text.substr(sign + 1);
-    bool digits = !amount.empty() && amount.size() <= 2 &&
-                  std::all_of(amount.begin(), amount.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool digits =
+        !amount.empty() && amount.size() <= 2 &&
+        std::all_of(amount.begin(), amount.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits) FailAt(file, path, "\"" + text + "\": write a transposition as name+N or name-N");
     transpose = std::stoi(amount) * (text[sign] == '-' ? -1 : 1);
   }
@@ -285,7 +288,8 @@ AudioClip SynthesizeMusic(const Json& j, const std::string& file) {
 
   if (loop) {
     // What rang past the end belongs to the start of the next pass.
-    for (std::size_t i = loopLength * 2; i < stereo.size(); ++i) stereo[i % (loopLength * 2)] += stereo[i];
+    for (std::size_t i = loopLength * 2; i < stereo.size(); ++i)
+      stereo[i % (loopLength * 2)] += stereo[i];
     stereo.resize(loopLength * 2);
   } else {
     std::size_t end = stereo.size();
@@ -293,7 +297,8 @@ AudioClip SynthesizeMusic(const Json& j, const std::string& file) {
       end -= 2;
     stereo.resize(end);
   }
-  if (r.Has("normalize")) NormalizePeak(stereo, r.Number("normalize", -12, -60, 0));
+  if (r.Has("normalize"))
+    NormalizePeak(stereo, r.Number("normalize", -12, -60, 0));
   else if (volume != 1)
     for (float& s : stereo) s *= volume;
   SoftLimit(stereo);

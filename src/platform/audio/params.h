@@ -38,6 +38,7 @@ class ParamReader {
 };
 
 // Throws DataError "<file>: <path>: <problem>" (without the path part when it is empty).
-[[noreturn]] void FailAt(const std::string& file, const std::string& path, std::string_view problem);
+[[noreturn]] void FailAt(const std::string& file, const std::string& path,
+                         std::string_view problem);
 
 }  // namespace engine::audio

@@ -157,7 +157,8 @@ void RenderLayer(const Layer& l, double pitch, double gate, std::vector<float>& 
       double semis = 0;
       if (l.slide != 0) {
         double p = std::min(1.0, t / slideTime);
-        double shaped = l.slideCurve == 1 ? p : 1 - std::pow(1 - p, static_cast<double>(l.slideCurve));
+        double shaped =
+            l.slideCurve == 1 ? p : 1 - std::pow(1 - p, static_cast<double>(l.slideCurve));
         semis += l.slide * shaped;
       }
       if (l.vibratoDepth != 0) semis += l.vibratoDepth * SinTurn(l.vibratoRate * t);
@@ -171,7 +172,9 @@ void RenderLayer(const Layer& l, double pitch, double gate, std::vector<float>& 
       double ph = phase[u];
       double v = 0;
       switch (l.wave) {
-        case Wave::Saw: v = 2 * ph - 1 - PolyBlep(ph, dt); break;
+        case Wave::Saw:
+          v = 2 * ph - 1 - PolyBlep(ph, dt);
+          break;
         case Wave::Square: {
           double d = l.duty;
           v = (ph < d ? 1.0 : -1.0) - (2 * d - 1);  // without the DC of an uneven duty
@@ -186,8 +189,12 @@ void RenderLayer(const Layer& l, double pitch, double gate, std::vector<float>& 
           v = 1 - 4 * std::fabs(q - 0.5);
           break;
         }
-        case Wave::Sine: v = SinTurn(ph); break;
-        case Wave::Noise: v = noiseA[u] + (noiseB[u] - noiseA[u]) * ph; break;
+        case Wave::Sine:
+          v = SinTurn(ph);
+          break;
+        case Wave::Noise:
+          v = noiseA[u] + (noiseB[u] - noiseA[u]) * ph;
+          break;
       }
       sum += v;
       double next = ph + inc * ratio[u];
@@ -247,10 +254,11 @@ float Cutoff(const ParamReader& r, std::string_view key) {
 Layer ReadLayer(const Json& j, const std::string& file, const std::string& path, int index,
                 bool gated) {
   ParamReader r(j, file, path);
-  r.AllowOnly({"wave", "freq", "duty", "slide", "slideTime", "slideCurve", "vibratoDepth",
-               "vibratoRate", "delay", "attack", "hold", "release", "punch", "halfLife",
-               "lowPass", "lowPassEnd", "resonance", "highPass", "drive", "crushBits",
-               "crushRate", "unison", "detune", "volume", "seed"});
+  r.AllowOnly({"wave",       "freq",         "duty",        "slide",    "slideTime",
+               "slideCurve", "vibratoDepth", "vibratoRate", "delay",    "attack",
+               "hold",       "release",      "punch",       "halfLife", "lowPass",
+               "lowPassEnd", "resonance",    "highPass",    "drive",    "crushBits",
+               "crushRate",  "unison",       "detune",      "volume",   "seed"});
   Layer l;
   l.wave = ReadWave(r);
   l.freq = r.Number("freq", 440, 1, 48000);
@@ -291,24 +299,25 @@ Echo ReadEcho(const Json& j, const std::string& file, const std::string& path) {
   r.AllowOnly({"delay", "feedback", "mix", "tone"});
   Echo e;
   e.delay = r.Number("delay", 0, 0, 2);
-  if (!r.Has("delay") || e.delay < 0.005f) r.Fail("delay", "an echo needs a delay of 0.005 s or more");
+  if (!r.Has("delay") || e.delay < 0.005f)
+    r.Fail("delay", "an echo needs a delay of 0.005 s or more");
   e.feedback = r.Number("feedback", 0.3f, 0, 0.95f);
   e.mix = r.Number("mix", 0.3f, 0, 1);
   e.tone = r.Number("tone", 0.5f, 0, 1);
   return e;
 }
 
-Voice ReadVoice(const Json& j, const std::string& file, const std::string& path,
-                bool instrument) {
+Voice ReadVoice(const Json& j, const std::string& file, const std::string& path, bool instrument) {
   ParamReader r(j, file, path);
   Voice v;
-  if (instrument) v.gate = r.Bool("gate", true);
-  else v.gate = false;
+  if (instrument)
+    v.gate = r.Bool("gate", true);
+  else
+    v.gate = false;
   v.pan = instrument ? r.Number("pan", 0, -1, 1) : 0;
   v.volume = r.Number("volume", 1, 0, 4);
   const Json& layers = r.At("layers");
-  if (!layers.is_array() || layers.empty())
-    r.Fail("layers", "expected a non-empty list of layers");
+  if (!layers.is_array() || layers.empty()) r.Fail("layers", "expected a non-empty list of layers");
   for (std::size_t i = 0; i < layers.size(); ++i)
     v.layers.push_back(ReadLayer(layers[i], file, r.PathOf("layers") + Format("[{0}]", i),
                                  static_cast<int>(i), v.gate));

@@ -49,13 +49,13 @@ struct Layer {
   float hold = 0.05f;
   float release = 0.1f;
   float punch = 0;
-  float halfLife = 0;  // 0: no sinking while holding
-  float lowPass = 0;   // 0: off
+  float halfLife = 0;    // 0: no sinking while holding
+  float lowPass = 0;     // 0: off
   float lowPassEnd = 0;  // 0: no sweep
   float resonance = 0;
   float highPass = 0;  // 0: off
   float drive = 0;
-  int crushBits = 0;   // 0: off
+  int crushBits = 0;    // 0: off
   float crushRate = 0;  // 0: off
   int unison = 1;
   float detune = 0;

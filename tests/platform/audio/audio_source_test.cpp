@@ -164,7 +164,7 @@ TEST_F(AudioSourceTest, DisablingOrDestroyingStopsPlayButOneShotsRingOut) {
       EXPECT_FALSE(s->IsPlaying());
     }
     EXPECT_NEAR(Level(), 0.05f, 1e-5f);  // the one-shot alone
-    Frames(10);  // it ends
+    Frames(10);                          // it ends
     EXPECT_EQ(mixer().ActiveVoices(), 0);
   }
 }
@@ -224,8 +224,10 @@ class ScopedEnv {
     setenv(name, value, 1);
   }
   ~ScopedEnv() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:

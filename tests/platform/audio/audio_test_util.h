@@ -34,7 +34,9 @@ inline std::vector<float> MixFrames(engine::Mixer& m, int frames) {
 }
 
 // The left channel of the last frame mixed.
-inline float LastLeft(const std::vector<float>& stereo) { return stereo[stereo.size() - 2]; }
+inline float LastLeft(const std::vector<float>& stereo) {
+  return stereo[stereo.size() - 2];
+}
 
 inline float PeakOf(const std::vector<float>& s) {
   float p = 0;

@@ -140,8 +140,8 @@ TEST(Mixer, AdvanceTakesVoicesWhereMixWould) {
     int frames;
   };
   const Case cases[] = {
-      {1000, 48000, false, 999}, {1000, 48000, false, 1000}, {1000, 48000, true, 2500},
-      {1000, 24000, false, 1999}, {1000, 24000, true, 4999}, {777, 44100, true, 48000},
+      {1000, 48000, false, 999},  {1000, 48000, false, 1000}, {1000, 48000, true, 2500},
+      {1000, 24000, false, 1999}, {1000, 24000, true, 4999},  {777, 44100, true, 48000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.clipFrames << " frames at " << c.rate << " Hz, loop "

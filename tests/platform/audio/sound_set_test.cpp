@@ -30,12 +30,12 @@ class SoundSetTest : public testing::Test {
 
 TEST_F(SoundSetTest, EveryClipTheGameNamesIsThereAndBelowFullScale) {
   const char* effects[] = {
-      "sfx_shotgun_1", "sfx_shotgun_2", "sfx_shotgun_3", "sfx_big_explosion",
-      "sfx_small_explosion", "sfx_player_hurt", "sfx_enemy_hit_1", "sfx_enemy_hit_2",
-      "sfx_enemy_hit_3", "sfx_item_picked_up", "sfx_enter_slow_motion", "sfx_exit_slow_motion",
-      "sfx_fireball_launch", "sfx_crossbow_shot_1", "sfx_crossbow_shot_2", "sfx_letter_1",
-      "sfx_letter_2", "sfx_letter_3", "sfx_button_click", "sfx_goblin_death_1",
-      "sfx_goblin_death_2", "sfx_boss_roar", "sfx_power_up_worn_off", "jingle_victory",
+      "sfx_shotgun_1",       "sfx_shotgun_2",       "sfx_shotgun_3",         "sfx_big_explosion",
+      "sfx_small_explosion", "sfx_player_hurt",     "sfx_enemy_hit_1",       "sfx_enemy_hit_2",
+      "sfx_enemy_hit_3",     "sfx_item_picked_up",  "sfx_enter_slow_motion", "sfx_exit_slow_motion",
+      "sfx_fireball_launch", "sfx_crossbow_shot_1", "sfx_crossbow_shot_2",   "sfx_letter_1",
+      "sfx_letter_2",        "sfx_letter_3",        "sfx_button_click",      "sfx_goblin_death_1",
+      "sfx_goblin_death_2",  "sfx_boss_roar",       "sfx_power_up_worn_off", "jingle_victory",
       "jingle_game_over"};
   for (const char* name : effects) {
     SCOPED_TRACE(name);

@@ -17,7 +17,9 @@ using engine::Json;
 using engine::audio::SynthesizeEffect;
 using engine::audio::SynthesizeMusic;
 
-Json Parse(const std::string& text) { return Json::parse(text); }
+Json Parse(const std::string& text) {
+  return Json::parse(text);
+}
 
 // Frequency from upward zero crossings over the part of a mono signal that sounds.
 double MeasuredFrequency(const std::vector<float>& s, std::size_t from, std::size_t to) {
@@ -114,12 +116,13 @@ TEST(Synth, NotesStartOnTheirStepsAndTheLoopIsExactlyOnePass) {
 // What rings past the loop's end is added onto its start: the looped clip equals the
 // unlooped rendering folded over, so the last sample runs into the first one.
 TEST(Synth, MusicLoopFoldsItsTailOntoItsStart) {
-  Json music = engine::ReadJsonFile(std::string(WB_FIXTURE_DIR) + "/audio/music/tune_short.music.json");
+  Json music =
+      engine::ReadJsonFile(std::string(WB_FIXTURE_DIR) + "/audio/music/tune_short.music.json");
   AudioClip looped = SynthesizeMusic(music, "tune_short.music.json");
   music["loop"] = false;
   AudioClip once = SynthesizeMusic(music, "tune_short.music.json");
   const std::size_t n = looped.samples.size();
-  ASSERT_EQ(n, 2u * 2 * 48000);  // sixteen steps at 120 bpm
+  ASSERT_EQ(n, 2u * 2 * 48000);                   // sixteen steps at 120 bpm
   ASSERT_GT(once.samples.size(), n + 2 * 48000);  // the echo rings on for a while
   float largestDiff = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -150,32 +153,56 @@ TEST(Synth, BadDataNamesTheFileAndTheField) {
       {false, R"({"layers": []})", "layers: expected a non-empty list"},
       {false, R"({})", "layers: is missing"},
       {false, R"([1, 2])", "expected an object"},
-      {false, R"({"layers": [{"wave": "sine", "frequency": 2}]})", "layers[0].frequency: unknown key"},
-      {false, R"({"layers": [{"wave": "sine", "freq": -5}]})", "layers[0].freq: -5 is out of range"},
-      {false, R"({"layers": [{"wave": "sine", "release": "long"}]})", "layers[0].release: expected a number"},
-      {false, R"({"layers": [{"wave": "sine", "lowPass": 5}]})", "layers[0].lowPass: a cutoff is 20 Hz"},
-      {false, R"({"layers": [{"wave": "sine", "crushBits": 4.5}]})", "layers[0].crushBits: expected an integer"},
-      {false, R"({"layers": [{"wave": "sine"}], "volume": 1, "normalize": -3})", "volume: give either"},
-      {false, R"({"layers": [{"wave": "sine"}], "echo": {"feedback": 0.5}})", "echo.delay: an echo needs"},
-      {true, R"({"tempo": 120, )" + instruments + R"(, "patterns": {"a": {"bass": "C2 H2"}}, "order": ["a"]})",
+      {false, R"({"layers": [{"wave": "sine", "frequency": 2}]})",
+       "layers[0].frequency: unknown key"},
+      {false, R"({"layers": [{"wave": "sine", "freq": -5}]})",
+       "layers[0].freq: -5 is out of range"},
+      {false, R"({"layers": [{"wave": "sine", "release": "long"}]})",
+       "layers[0].release: expected a number"},
+      {false, R"({"layers": [{"wave": "sine", "lowPass": 5}]})",
+       "layers[0].lowPass: a cutoff is 20 Hz"},
+      {false, R"({"layers": [{"wave": "sine", "crushBits": 4.5}]})",
+       "layers[0].crushBits: expected an integer"},
+      {false, R"({"layers": [{"wave": "sine"}], "volume": 1, "normalize": -3})",
+       "volume: give either"},
+      {false, R"({"layers": [{"wave": "sine"}], "echo": {"feedback": 0.5}})",
+       "echo.delay: an echo needs"},
+      {true,
+       R"({"tempo": 120, )" + instruments +
+           R"(, "patterns": {"a": {"bass": "C2 H2"}}, "order": ["a"]})",
        "patterns.a.bass: step 2: \"H2\" is not a note"},
-      {true, R"({"tempo": 120, )" + instruments + R"(, "patterns": {"a": {"bass": "- C2"}}, "order": ["a"]})",
+      {true,
+       R"({"tempo": 120, )" + instruments +
+           R"(, "patterns": {"a": {"bass": "- C2"}}, "order": ["a"]})",
        "patterns.a.bass: step 1: \"-\" holds nothing"},
-      {true, R"({"tempo": 120, )" + instruments + R"(, "patterns": {"a": {"bass": "C2:3"}}, "order": ["a"]})",
+      {true,
+       R"({"tempo": 120, )" + instruments +
+           R"(, "patterns": {"a": {"bass": "C2:3"}}, "order": ["a"]})",
        "patterns.a.bass: step 1: \"C2:3\": the loudness"},
-      {true, R"({"tempo": 120, )" + instruments + R"(, "patterns": {"a": {"bass": "C2 .", "bass/2": "C3"}}, "order": ["a"]})",
+      {true,
+       R"({"tempo": 120, )" + instruments +
+           R"(, "patterns": {"a": {"bass": "C2 .", "bass/2": "C3"}}, "order": ["a"]})",
        "patterns.a: track \"bass/2\" has 1 steps, track \"bass\" has 2"},
-      {true, R"({"tempo": 120, )" + instruments + R"(, "patterns": {"a": {"drums": "x"}}, "order": ["a"]})",
+      {true,
+       R"({"tempo": 120, )" + instruments +
+           R"(, "patterns": {"a": {"drums": "x"}}, "order": ["a"]})",
        "patterns.a.drums: no instrument named \"drums\""},
-      {true, R"({"tempo": 120, )" + instruments + R"(, "patterns": {"a": {"bass": "C2"}}, "order": ["a", "b"]})",
+      {true,
+       R"({"tempo": 120, )" + instruments +
+           R"(, "patterns": {"a": {"bass": "C2"}}, "order": ["a", "b"]})",
        "order[1]: no pattern named \"b\""},
-      {true, R"({"tempo": 120, )" + instruments + R"(, "patterns": {"a": {"bass": "C2"}}, "order": ["a+x"]})",
+      {true,
+       R"({"tempo": 120, )" + instruments +
+           R"(, "patterns": {"a": {"bass": "C2"}}, "order": ["a+x"]})",
        "order[0]: \"a+x\": write a transposition"},
       {true, R"({)" + instruments + R"(, "patterns": {"a": {"bass": "C2"}}, "order": ["a"]})",
        "tempo: is missing"},
-      {true, R"({"tempo": 120, "instruments": {"pad": {"layers": [{"wave": "saw", "hold": 1}]}}, "patterns": {"a": {"pad": "C2"}}, "order": ["a"]})",
+      {true,
+       R"({"tempo": 120, "instruments": {"pad": {"layers": [{"wave": "saw", "hold": 1}]}}, "patterns": {"a": {"pad": "C2"}}, "order": ["a"]})",
        "instruments.pad.layers[0].hold: a gated instrument holds"},
-      {true, R"({"tempo": 120, "instruments": {"pad": {"layers": [)" + layer + R"(], "pitch": 2}}, "patterns": {"a": {"pad": "C2"}}, "order": ["a"]})",
+      {true,
+       R"({"tempo": 120, "instruments": {"pad": {"layers": [)" + layer +
+           R"(], "pitch": 2}}, "patterns": {"a": {"pad": "C2"}}, "order": ["a"]})",
        "instruments.pad.pitch: unknown key"},
   };
   for (const Case& c : cases) {
@@ -183,8 +210,10 @@ TEST(Synth, BadDataNamesTheFileAndTheField) {
     std::string file = c.music ? "bad.music.json" : "bad.sfx.json";
     Json j = Json::parse(c.json);
     std::string error = Error([&] {
-      if (c.music) SynthesizeMusic(j, file);
-      else SynthesizeEffect(j, file);
+      if (c.music)
+        SynthesizeMusic(j, file);
+      else
+        SynthesizeEffect(j, file);
     });
     EXPECT_EQ(error.rfind(file + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
@@ -211,7 +240,9 @@ TEST_F(ClipLibraryTest, FindsClipsByNameOnceAndReportsBadFiles) {
   EXPECT_EQ(&engine::AudioClips::Get("fx_beep"), beep);  // synthesized once
   EXPECT_EQ(engine::AudioClips::Get("tune_short").channels, 2);
   EXPECT_EQ(engine::AudioClips::Find("nothing_here"), nullptr);
-  EXPECT_NE(Error([] { engine::AudioClips::Get("nothing_here"); }).find("no audio clip named nothing_here"),
+  EXPECT_NE(Error([] {
+              engine::AudioClips::Get("nothing_here");
+            }).find("no audio clip named nothing_here"),
             std::string::npos);
   std::string broken = Error([] { engine::AudioClips::Find("fx_broken"); });
   EXPECT_NE(broken.find("fx_broken.sfx.json: layers[0].wave"), std::string::npos) << broken;
