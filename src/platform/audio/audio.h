@@ -5,6 +5,7 @@
 // their state as if they played.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "platform/data/reflect.h"
 
 namespace engine {
+
+class AudioSystem;
+class Mixer;
 
 class AudioClip {
  public:
@@ -27,15 +31,24 @@ class AudioClip {
   }
 };
 
+// Clips by name, synthesized on first use from their files (see clip_files.h) and kept for
+// the whole run; the pointers stay valid until Clear.
 class AudioClips {
  public:
-  // Null when no clip has that name (sound effects and music share one name space).
+  // Null when no clip has that name (sound effects and music share one name space). Throws
+  // DataError when the clip's file has bad data or the name is taken twice.
   static const AudioClip* Find(std::string_view name);
   static const AudioClip& Get(std::string_view name);  // throws DataError
+  // Every clip name below the asset roots, sorted (nothing is synthesized).
   static std::vector<std::string> Names();
+  // Synthesizes every clip now (about a second of work for the whole set on a desktop), so
+  // nothing is made in the middle of play. Throws DataError on the first bad file.
+  static void LoadAll();
+  // Forgets every clip (tests; asset roots changed). No clip may still be playing.
   static void Clear();
 };
 
+// Clip fields are written as the clip's name, or null.
 template <>
 struct FieldCodec<const AudioClip*> {
   static constexpr bool kRemappable = false;
@@ -43,27 +56,39 @@ struct FieldCodec<const AudioClip*> {
   static void Remap(const AudioClip*&, const RemapTable&) {}
 };
 
+// Plays clips into the world's mixer. The source's volume scales everything it plays, live
+// (also what is already sounding). A paused source is silent as a whole: what Play started,
+// its one-shots, and one-shots that arrive while it is paused, which wait for Resume.
+// Disabling or destroying the source stops what Play started; one-shots already sounding
+// ring out.
 class AudioSource : public Component {
  public:
   const AudioClip* clip = nullptr;
-  float volume = 1;
+  float volume = 1;  // 0..1
   bool loop = false;
   bool playOnWake = false;
 
   // Mixes the clip once on top of whatever this source plays; later plays do not cut it.
   void PlayOneShot(const AudioClip* clip, float volumeScale = 1);
-  // Plays `clip` from its start (stopping what Play started before; one-shots go on).
+  // The same by clip name (for calls from data); throws DataError for an unknown name.
+  void PlayOneShotNamed(std::string clipName);
+  // Plays `clip` from its start (stopping what Play started before; one-shots go on) and
+  // ends a pause.
   void Play();
+  // Stops what Play started and the one-shots, and ends a pause.
   void Stop();
   void Pause();
   void Resume();
+  // True while the clip that Play started sounds (not paused, not at its end).
   bool IsPlaying() const;
   bool IsPaused() const;
   const AudioClip* Clip() const { return clip; }
+  // Takes effect at the next Play.
   void SetClip(const AudioClip* c) { clip = c; }
   float Volume() const { return volume; }
+  // Clamped to 0..1.
   void SetVolume(float v);
-  // Seconds into the clip that Play started.
+  // Seconds into the clip that Play started; 0 when it is not playing or paused.
   float PlaybackTime() const;
 
   AudioSource();
@@ -76,8 +101,18 @@ class AudioSource : public Component {
   void OnDestroy() override;
 
  private:
-  int voice_ = -1;  // the mixer voice that Play started
+  friend class AudioSystem;
+  Mixer* MixerOf() const;
+  // Brings fields written directly (volume, loop) to the voices.
+  void SyncFields();
+
+  AudioSystem* system_ = nullptr;
+  std::uint32_t owner_ = 0;  // names this source's voices in the mixer
+  std::uint32_t voice_ = 0;  // the mixer voice that Play started
+  float appliedVolume_ = 1;
+  bool appliedLoop_ = false;
   bool paused_ = false;
+  bool tracked_ = false;
 };
 
 }  // namespace engine

@@ -50,8 +50,13 @@ void Input::PointerMove(Vec2 position) { State().position = position; }
 
 void Input::CapturePointer() {
   PointerState& s = State();
-  if (s.down) s.captured = true;
-  else if (s.releasedThisFrame) s.releasedCaptured = true;
+  if (s.down) {
+    s.captured = true;
+  } else if (s.releasedThisFrame) {
+    // Pressed and released within one frame: neither half reaches the game.
+    s.releasedCaptured = true;
+    s.captured = true;
+  }
 }
 
 void Input::BeginFrame() {

@@ -327,8 +327,10 @@ struct FieldCodec<Ref<T>> {
 [[noreturn]] void ThrowArgumentError(std::string_view op, std::size_t index, std::string_view want);
 const EnumInfo* EnumInfoFor(std::type_index type);
 
+// Returns by value: a parameter declared as const std::string& binds to the returned copy,
+// which lives until the call ends.
 template <class P>
-P ValueAs(const Value& v, std::string_view op, std::size_t index) {
+std::remove_cvref_t<P> ValueAs(const Value& v, std::string_view op, std::size_t index) {
   using D = std::remove_cvref_t<P>;
   if constexpr (std::is_same_v<D, bool>) {
     if (auto* b = std::get_if<bool>(&v)) return *b;

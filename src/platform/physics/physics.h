@@ -13,7 +13,22 @@
 //   reports. A body that is not simulated neither moves nor collides.
 // - Steps come from the world: 60 per real second, each 1/60 s times the time scale long,
 //   none at time scale 0.
+// - Mass is the body's own value: colliders' densities only shape the centre of mass and the
+//   inertia (solid colliders first; sensors count only on a body that has nothing else).
+// - Fields changed at run time take effect at the next step; shape changes keep the fixture and
+//   its contacts, a change of trigger flag or of the body a collider belongs to rebuilds it.
+// - Bodies never sleep, so a trigger that grows or moves over a resting body still sees it.
+// - Box2D makes contacts only where at least one body is dynamic: a trigger on a static or
+//   kinematic body sees dynamic bodies only (projectiles are dynamic bodies with a sensor).
+//
+// In data:
+//   { "type": "Rigidbody2D", "bodyType": "Dynamic", "mass": 2, "linearDrag": 1 },
+//   { "type": "CircleCollider2D", "radius": 0.3, "offset": [0, 0.1], "isTrigger": true },
+//   { "type": "BoxCollider2D", "size": [20, 1], "friction": 0.4, "bounciness": 0.2 }
 #pragma once
+
+#include <cstdint>
+#include <memory>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -48,6 +63,7 @@ class Rigidbody2D : public Component {
   void AddForce(Vec2 worldForce);
   bool Simulated() const { return simulated_; }
   void SetSimulated(bool simulated);
+  // World position; the transform's, which the body follows between steps.
   Vec2 Position() const;
 
   Rigidbody2D();
@@ -62,11 +78,18 @@ class Rigidbody2D : public Component {
  private:
   friend class PhysicsSystem;
   friend class Collider2D;
+  // Applies tuning fields changed since the last step, so that a call right after changing
+  // bodyType or mass sees them.
+  void SyncTuning();
   bool simulated_ = true;
   void* body_ = nullptr;  // b2Body
   // Values set before the body exists.
   Vec2 pendingVelocity_;
   float pendingAngular_ = 0;
+  Vec2 pendingImpulse_;
+  Vec2 pendingForce_;
+  PhysicsSystem* system_ = nullptr;  // set once the body exists
+  int record_ = -1;                  // slot in the system's body list
 };
 
 class Collider2D : public Component {
@@ -76,6 +99,7 @@ class Collider2D : public Component {
   float density = 1;
   float friction = 0.2f;
   float bounciness = 0;
+  int layer = 0;  // kept for later collision filtering; filters nothing yet
 
   // The body this collider belongs to (null for a collider with its own static body).
   Rigidbody2D* AttachedRigidbody() const;
@@ -95,6 +119,9 @@ class Collider2D : public Component {
   friend class PhysicsSystem;
   void* fixture_ = nullptr;      // b2Fixture
   void* ownBody_ = nullptr;      // static b2Body when no Rigidbody2D is attached
+  PhysicsSystem* system_ = nullptr;
+  int record_ = -1;              // slot in the system's collider list while a fixture exists
+  std::uint32_t fixtureSerial_ = 0;  // tells a rebuilt fixture from the one a contact saw
 };
 
 class CircleCollider2D : public Collider2D {
@@ -108,6 +135,33 @@ class CircleCollider2D : public Collider2D {
 class BoxCollider2D : public Collider2D {
  public:
   Vec2 size{1, 1};
+};
+
+// The Box2D world of one World (gravity 0: the arena is seen from above). Created on demand
+// with World::GetService<PhysicsSystem>(); the components find it themselves.
+class PhysicsSystem : public Service {
+ public:
+  PhysicsSystem();
+  ~PhysicsSystem() override;
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+  // Moves code-set placements and changed fields into Box2D, steps it (8 velocity and 3
+  // position iterations), writes placements back, then delivers the trigger contacts.
+  void StepPhysics(float stepLength) override;
+
+  Vec2 Gravity() const;
+  void SetGravity(Vec2 gravity);
+  // What lives in the Box2D world (checks for leaks, summaries).
+  int BodyCount() const;
+  int FixtureCount() const;
+  int ContactCount() const;
+
+ private:
+  friend class Rigidbody2D;
+  friend class Collider2D;
+  struct Impl;  // physics_world.h
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // without a window keep all of these as plain state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/component.h"
@@ -10,6 +11,22 @@
 #include "platform/render/tint.h"
 
 namespace engine {
+
+// A component's place in the renderer's lists of what is enabled. A copy (a template
+// instance) is a new entry, later in creation order.
+class RenderListEntry {
+ public:
+  RenderListEntry();
+  RenderListEntry(const RenderListEntry&);
+  RenderListEntry& operator=(const RenderListEntry&) = delete;
+  // Increases with every construction (scene files build in file order).
+  std::uint64_t CreationOrder() const { return order_; }
+
+ private:
+  friend struct RenderLists;
+  std::uint64_t order_;
+  int slot_ = -1;  // index in its list while enabled
+};
 
 class SpriteRenderer : public Component, public Tintable, public SpriteTarget {
  public:
@@ -26,6 +43,18 @@ class SpriteRenderer : public Component, public Tintable, public SpriteTarget {
   void SetColor(Color c) override { color = c; }
   const Sprite* GetSprite() const override { return sprite; }
   void SetSprite(const Sprite* s) override { sprite = s; }
+
+  std::uint64_t CreationOrder() const { return entry_.CreationOrder(); }
+  ~SpriteRenderer() override;
+
+ protected:
+  // These keep the renderer's lists; a subclass overriding them must call them.
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend struct RenderLists;
+  RenderListEntry entry_;
 };
 
 class Camera : public Component {
@@ -37,13 +66,25 @@ class Camera : public Component {
   void SetOrthographicSize(float s) { orthographicSize = s; }
   // The camera tagged "MainCamera", else the first enabled camera; null when none.
   static Camera* Main();
-  // World point to window pixels (origin top-left) and back.
+  // World point to picture pixels (origin top-left of the letterboxed picture, like pointer
+  // positions) and back.
   Vec2 WorldToScreen(Vec3 world) const;
+  // The world point under a picture pixel, at z 0.
   Vec3 ScreenToWorld(Vec2 screen) const;
+
+  ~Camera() override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend struct RenderLists;
+  RenderListEntry entry_;
 };
 
-// The size of the picture the game draws into, in pixels (the window's drawable area, or
-// 540 x 960 when there is none).
+// The size of the picture the game draws into, in pixels: the letterboxed 9:16 picture
+// inside the window's drawable area, or 540 x 960 when there is no window.
 class Screen {
  public:
   static int Width();
@@ -80,6 +121,18 @@ class PostVolume : public Component {
  public:
   PostProfile profile;
   PostProfile& Profile() { return profile; }
+
+  // The last enabled volume of the current world; null when none.
+  static PostVolume* Active();
+  ~PostVolume() override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend struct RenderLists;
+  RenderListEntry entry_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "platform/audio/audio_system.h"
 #include "platform/core/random.h"
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
@@ -33,8 +34,10 @@ int Runtime::Start() {
   if (!options_.assetDir.empty()) Assets::SetRoot(options_.assetDir);
   Settings::SetFolder(options_.dataDir.empty() ? Settings::DefaultFolder() : options_.dataDir);
 
+  AudioSystem::SetDeviceAllowed(!options_.headless);
   world_ = std::make_unique<World>();
   InstallSceneLoading(*world_);
+  for (auto& h : onWorldCreated) h(*this);
 
   if (!options_.inputFile.empty()) {
     std::vector<ScriptEvent> events;

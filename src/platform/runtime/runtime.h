@@ -55,8 +55,11 @@ class Runtime {
   static void RequestQuit();
   static bool QuitRequested();
 
-  // Hooks: after the first scene loaded, before each frame, after each frame, at the end.
-  std::vector<std::function<void(Runtime&)>> onStarted, beforeFrame, afterFrame, onExit;
+  // Hooks: once the world exists (before any service or scene: services that must poll
+  // first go here), after the first scene loaded, before each frame, after each frame, at
+  // the end.
+  std::vector<std::function<void(Runtime&)>> onWorldCreated, onStarted, beforeFrame, afterFrame,
+      onExit;
   // Measures the real frame time when no fixed frame time is set (the window sets it).
   std::function<float()> frameClock;
 

@@ -2,29 +2,53 @@
 // the widgets (text with colour markup, image with fill, button). UI draws over the world.
 // A press that begins on an interactive widget (a button) belongs to it: the game's pointer
 // does not see it.
+//
+// Every object below a canvas is a rectangle: its UIRect places it in its parent's rectangle
+// (without one it fills the parent), then its transform's local scale and z rotation act about
+// the pivot and its local position moves it (reference units), for the whole subtree. An
+// inactive object hides its subtree. Drawing order: canvases by sortOrder, then creation;
+// inside a canvas, parents before children and siblings in order. Layout and drawing live in
+// UiSystem (ui_system.h); every UI component makes sure it exists when it wakes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/core/clickable.h"
 #include "platform/core/component.h"
 #include "platform/core/event.h"
-#include "platform/core/clickable.h"
 #include "platform/data/reflect.h"
 #include "platform/render/sprite.h"
 #include "platform/render/tint.h"
 
 namespace engine {
 
-// The root of a UI tree. The reference resolution is scaled to the screen, matching width
-// (0), height (1) or a blend.
+// The root of a UI tree; it covers the whole screen (its own UIRect and transform are not
+// used). The reference resolution is scaled to the screen, matching width (0), height (1) or
+// a logarithmic blend. A canvas below another one starts a tree of its own.
 class Canvas : public Component {
  public:
   Vec2 referenceResolution{540, 960};
   float matchWidthOrHeight = 0.5f;
   int sortOrder = 0;  // higher draws later (on top)
+  // Reference units covered by one sprite pixel of a Sliced image's border.
+  float pixelScale = 3;
   // Reference units to pixels on the current screen.
   float ScaleFactor() const;
+
+ protected:
+  void Wake() override;
+
+ private:
+  friend class UiSystem;
+  // Creation order among canvases; a copy from a template counts as created when copied.
+  struct Serial {
+    std::uint64_t value;
+    Serial();
+    Serial(const Serial&) : Serial() {}
+    Serial& operator=(const Serial&) = delete;
+  } serial_;
 };
 
 // Placement of a UI object inside its parent's rectangle (reference units, y up):
@@ -36,16 +60,28 @@ class UIRect : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition;
   Vec2 sizeDelta{100, 100};
+
+ protected:
+  void Wake() override;
 };
 
+// clang-format off
 enum class TextAlignment {
   UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
   LowerCenter, LowerRight
 };
+// clang-format on
 
-// Text with the colour markup <color=#RRGGBBAA>...</color> (also #RRGGBB). Characters in a
-// fully transparent colour still take their place, so hiding characters never moves the
-// layout.
+// Drawn behind each glyph so text reads over busy backgrounds: a one-font-pixel outline all
+// round, or a shadow one font pixel down and right.
+enum class TextEffect { None, Outline, Shadow };
+
+// Text with the colour markup <color=#RRGGBBAA>...</color> (also #RRGGBB), see markup.h: a
+// tag sets the colour, its opacity multiplies the text's. Characters in a fully transparent
+// colour still take their place, so hiding characters never moves the layout. Lines wrap at
+// the rectangle's width by words and break at '\n'. Glyphs are drawn in whole pixels: one
+// font pixel is fontSize / the font's line height reference units, rounded to whole screen
+// pixels.
 class Text : public Component, public Tintable {
  public:
   std::string text;
@@ -54,11 +90,17 @@ class Text : public Component, public Tintable {
   TextAlignment alignment = TextAlignment::UpperLeft;
   bool wrap = true;
   bool richText = true;
+  std::string font = "pixel";  // assets/fonts/<font>.font.json
+  TextEffect effect = TextEffect::None;
+  Color effectColor{0, 0, 0, 1};  // its opacity is multiplied by each character's
 
   const std::string& GetText() const { return text; }
   void SetText(std::string t) { text = std::move(t); }
   Color GetColor() const override { return color; }
   void SetColor(Color c) override { color = c; }
+
+ protected:
+  void Wake() override;
 };
 
 enum class ImageType { Simple, Sliced, Filled };
@@ -79,11 +121,17 @@ class Image : public Component, public Tintable, public SpriteTarget {
   const Sprite* GetSprite() const override { return sprite; }
   void SetSprite(const Sprite* s) override { sprite = s; }
   float FillAmount() const { return fillAmount; }
+  // Clamped to 0..1.
   void SetFillAmount(float f);
+
+ protected:
+  void Wake() override;
 };
 
 // A button: clicks call the operations bound in data (onClick) and the listeners added in
-// code (clicked). While pressed it shows its pressed colour on the image of its object.
+// code (clicked). Its colour tints the image of its object: pressedColor while a press that
+// began on it is held over it, disabledColor when not interactable, else normalColor. It is
+// hit over its rectangle.
 class Button : public Component, public Clickable {
  public:
   CallList onClick;
@@ -93,8 +141,15 @@ class Button : public Component, public Clickable {
   Color pressedColor{0.75f, 0.75f, 0.75f, 1};
   Color disabledColor{0.5f, 0.5f, 0.5f, 0.6f};
 
+  // onClick, then clicked; does nothing when not interactable. Exceptions propagate.
   void Click() override;
   bool IsPressed() const { return pressed_; }
+  void SetInteractable(bool on) { interactable = on; }
+  // The colour its state gives the image of its object.
+  Color CurrentColor() const;
+
+ protected:
+  void Wake() override;
 
  private:
   friend class UiSystem;

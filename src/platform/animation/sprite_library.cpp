@@ -1,0 +1,151 @@
+#include "platform/animation/sprite_library.h"
+
+#include "platform/animation/animator.h"
+#include "platform/core/log.h"
+#include "platform/data/assets.h"
+#include "platform/render/tint.h"
+
+namespace engine {
+namespace {
+
+std::map<std::string, std::unique_ptr<SpriteLibrary>, std::less<>>& Loaded() {
+  static std::map<std::string, std::unique_ptr<SpriteLibrary>, std::less<>> loaded;
+  return loaded;
+}
+
+}  // namespace
+
+std::optional<const Sprite*> SpriteLibrary::Find(std::string_view category,
+                                                 std::string_view label) const {
+  auto c = categories.find(category);
+  if (c == categories.end()) return std::nullopt;
+  auto l = c->second.find(label);
+  if (l == c->second.end()) return std::nullopt;
+  return l->second;
+}
+
+std::unique_ptr<SpriteLibrary> SpriteLibrary::Parse(const Json& j, const std::string& file,
+                                                    std::string name) {
+  auto lib = std::make_unique<SpriteLibrary>();
+  lib->name = std::move(name);
+  lib->file = file;
+  auto fail = [&](const std::string& problem) -> void { throw DataError(file + ": " + problem); };
+  if (!j.is_object() || !j.contains("categories") || !j["categories"].is_object())
+    fail("a sprite library must be {\"categories\": {category: {label: sprite name}}}");
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "categories") fail("unknown key \"" + it.key() + "\"");
+  for (auto c = j["categories"].begin(); c != j["categories"].end(); ++c) {
+    std::string where = "category '" + c.key() + "'";
+    if (!c.value().is_object()) fail(where + ": expected {label: sprite name}");
+    Labels& labels = lib->categories[c.key()];
+    for (auto l = c.value().begin(); l != c.value().end(); ++l) {
+      std::string at = where + ": label '" + l.key() + "'";
+      if (l.value().is_null()) {
+        labels[l.key()] = nullptr;
+        continue;
+      }
+      if (!l.value().is_string()) fail(at + ": expected a sprite name or null");
+      const Sprite* s = nullptr;
+      try {
+        s = Sprites::Find(l.value().get<std::string>());
+      } catch (const DataError& e) {
+        fail(at + ": the sprite sheets do not load: " + e.what());
+      }
+      if (!s) fail(at + ": unknown sprite '" + l.value().get<std::string>() + "'");
+      labels[l.key()] = s;
+    }
+  }
+  return lib;
+}
+
+const SpriteLibrary& SpriteLibrary::Get(std::string_view name) {
+  auto& loaded = Loaded();
+  if (auto it = loaded.find(name); it != loaded.end()) return *it->second;
+  std::string file;
+  try {
+    file = Assets::Find("sprite_libraries", name, ".library.json");
+  } catch (const std::exception& e) {
+    throw DataError(e.what());
+  }
+  if (file.empty())
+    throw DataError(Format("no sprite library named {0} (looked for {0}.library.json)", name));
+  Json j;
+  try {
+    j = ReadJsonFile(file);
+  } catch (const std::runtime_error& e) {
+    throw DataError(e.what());
+  }
+  auto lib = Parse(j, file, std::string(name));
+  const SpriteLibrary& ref = *lib;
+  loaded.emplace(std::string(name), std::move(lib));
+  return ref;
+}
+
+void SpriteLibrary::Clear() {
+  Loaded().clear();
+}
+
+void FieldCodec<const SpriteLibrary*>::Load(const SpriteLibrary*& out, const Json& j,
+                                            LoadContext& ctx) {
+  out = nullptr;
+  if (j.is_null()) return;
+  if (!j.is_string())
+    ctx.Fail("expected the name of a sprite library or null, got " + JsonTypeName(j));
+  try {
+    out = &SpriteLibrary::Get(j.get<std::string>());
+  } catch (const DataError& e) {
+    ctx.Fail(e.what());
+  }
+}
+
+// ---------------------------------------------------------------- resolver
+
+void SpriteResolver::SetCategoryAndLabel(std::string_view newCategory, std::string_view newLabel) {
+  category = std::string(newCategory);
+  label = std::string(newLabel);
+  Apply();
+}
+
+void SpriteResolver::Wake() {
+  Apply();
+}
+
+// Runs after every Update, so the label wins over a frame the animator just wrote.
+void SpriteResolver::LateUpdate() {
+  Apply();
+}
+
+void SpriteResolver::Apply() {
+  if (category.empty() && label.empty()) return;  // nothing chosen yet
+  if (!library) {
+    if (!std::exchange(warnedNoTarget_, true))
+      Log::Warning(Format("SpriteResolver on '{0}' has no sprite library", object().Path()));
+    return;
+  }
+  std::optional<const Sprite*> sprite = library->Find(category, label);
+  if (!sprite) {
+    if (library->FirstWarning(category + "\n" + label))
+      Log::Warning(
+          Format("Sprite library {0} has no label '{1}' in category '{2}' "
+                 "(SpriteResolver on '{3}')",
+                 library->name, label, category, object().Path()));
+    return;
+  }
+  SpriteTarget* target = GetComponent<SpriteTarget>();
+  if (!target) {
+    if (!std::exchange(warnedNoTarget_, true))
+      Log::Warning(Format("SpriteResolver on '{0}' finds no sprite renderer or image there",
+                          object().Path()));
+    return;
+  }
+  if (target->GetSprite() != *sprite) target->SetSprite(*sprite);
+}
+
+WB_REGISTER_COMPONENT(SpriteResolver, "SpriteResolver") {
+  t.Field("library", &SpriteResolver::library)
+      .Field("category", &SpriteResolver::category)
+      .Field("label", &SpriteResolver::label)
+      .Op("SetCategoryAndLabel", &SpriteResolver::SetCategoryAndLabel);
+}
+
+}  // namespace engine

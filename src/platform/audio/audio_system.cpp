@@ -1,0 +1,96 @@
+#include "platform/audio/audio_system.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+bool g_deviceAllowed = false;
+bool g_warnedSilent = false;
+
+void FillFromMixer(void* mixer, Uint8* stream, int bytes) {
+  static_cast<Mixer*>(mixer)->Mix(reinterpret_cast<float*>(stream),
+                                  bytes / static_cast<int>(sizeof(float) * Mixer::kChannels));
+}
+
+}  // namespace
+
+void AudioSystem::SetDeviceAllowed(bool allowed) {
+  g_deviceAllowed = allowed;
+}
+bool AudioSystem::DeviceAllowed() {
+  return g_deviceAllowed;
+}
+
+AudioSystem* AudioSystem::Of(World* world) {
+  return world ? &world->GetService<AudioSystem>() : nullptr;
+}
+
+AudioSystem::AudioSystem() {
+  if (g_deviceAllowed) {
+    OpenDevice();
+  } else if (!g_warnedSilent) {
+    // Once per process: tests make many worlds.
+    g_warnedSilent = true;
+    Log::Warning("Audio: no sound device in this run; sound plays silently");
+  }
+}
+
+void AudioSystem::OpenDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warning(Format("Audio: no sound device ({0}); the game goes on silent", SDL_GetError()));
+    return;
+  }
+  subsystemStarted_ = true;
+  SDL_AudioSpec want{};
+  want.freq = Mixer::kSampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = Mixer::kChannels;
+  want.samples = 1024;  // about 21 ms
+  want.callback = &FillFromMixer;
+  want.userdata = &mixer_;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the hardware wants.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    Log::Warning(Format("Audio: the sound device did not open ({0}); the game goes on silent",
+                        SDL_GetError()));
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystemStarted_ = false;
+    return;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+AudioSystem::~AudioSystem() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
+  if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioSystem::Track(AudioSource* source) {
+  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+    sources_.push_back(source);
+}
+
+void AudioSystem::Untrack(AudioSource* source) {
+  std::erase(sources_, source);
+}
+
+void AudioSystem::Render() {
+  for (AudioSource* s : sources_) s->SyncFields();
+  if (device_ != 0) return;
+  World* world = World::Current();
+  if (!world) return;
+  pendingFrames_ += world->time().unscaledDeltaTime * static_cast<double>(Mixer::kSampleRate);
+  double whole = std::floor(pendingFrames_ + 1e-6);
+  pendingFrames_ -= whole;
+  mixer_.Advance(static_cast<long long>(whole));
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+// The world's audio service: its mixer, the sound device, and the sources' live fields.
+// Rules:
+// - A sound device opens only where that is allowed: the runtime allows it for runs with a
+//   window; tests, tools and --headless runs never open one.
+// - Without a device (not allowed, no audio driver, a device that will not open) one warning
+//   line says so and the game goes on silent: each frame moves the mixer on by the frame's
+//   unscaled time, so sources keep their state as if they played.
+// - Once per frame (render phase) the sources' volume and loop fields reach their voices, so
+//   code may also write the fields directly.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio/mixer.h"
+#include "platform/core/world.h"
+
+namespace engine {
+
+class AudioSource;
+
+class AudioSystem : public Service {
+ public:
+  AudioSystem();
+  ~AudioSystem() override;
+
+  // Whether audio systems made from now on may open a sound device (default: no).
+  static void SetDeviceAllowed(bool allowed);
+  static bool DeviceAllowed();
+  // The world's audio system, made on first use; null without a world.
+  static AudioSystem* Of(World* world);
+
+  Mixer& mixer() { return mixer_; }
+  bool HasDevice() const { return device_ != 0; }
+
+  void Render() override;
+
+ private:
+  friend class AudioSource;
+  void Track(AudioSource* source);
+  void Untrack(AudioSource* source);
+  void OpenDevice();
+
+  Mixer mixer_;
+  std::uint32_t device_ = 0;  // SDL_AudioDeviceID
+  bool subsystemStarted_ = false;
+  double pendingFrames_ = 0;
+  std::vector<AudioSource*> sources_;
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+// Joins the window, the renderer and the pointer to a run before it starts:
+//  - without --headless: a window, the renderer, SDL input, real frame time and presenting
+//    each frame (with vsync, and never faster than the display refreshes);
+//  - --headless with a --screenshot: a hidden GL picture and the renderer, nothing else
+//    (frame time stays fixed, so runs remain reproducible);
+//  - --headless without screenshots: nothing at all, no window and no GL.
+// Screenshots are written as PNG files right after their frame (frame -1: the last one).
+#pragma once
+
+#include "platform/runtime/runtime.h"
+
+namespace engine {
+
+// Call before runtime.Run(). False, after logging why, when no window or GL can be made.
+bool InstallBackend(Runtime& runtime);
+
+}  // namespace engine

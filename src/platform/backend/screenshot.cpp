@@ -1,0 +1,33 @@
+#include "platform/backend/screenshot.h"
+
+// Kept private to this file so that no other user of the library clashes with it.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace engine {
+
+bool WritePng(const Pixmap& picture, const std::string& path, std::string* error) {
+  if (picture.Empty()) {
+    *error = "the picture is empty";
+    return false;
+  }
+  // Pixels are R, G, B, A bytes in memory, rows from the top: what the writer wants.
+  if (!stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.pixels.data(),
+                      picture.width * 4)) {
+    *error = path + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,620 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// Box2D needs a box with some area; anything thinner is made this thin.
+constexpr float kMinHalfExtent = b2_linearSlop;
+// Inertia about the centre, per unit mass, of a body whose colliders are all but points.
+constexpr float kMinInertiaPerMass = 1e-4f;
+
+// Changes whenever a transform between t and stop (stop excluded) changes its local values.
+std::uint32_t ChainVersion(const Transform& t, const Transform* stop) {
+  std::uint32_t h = 2166136261u;
+  for (const Transform* p = &t; p && p != stop; p = p->Parent()) h = (h ^ p->Version()) * 16777619u;
+  return h;
+}
+
+float Finite(float v) {
+  return std::isfinite(v) ? v : 0.0f;
+}
+bool IsFinite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+float NonNegative(float v) {
+  return std::max(0.0f, Finite(v));
+}
+
+b2BodyType ToBox2D(BodyType t) {
+  switch (t) {
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      return b2_staticBody;
+    default:
+      return b2_dynamicBody;
+  }
+}
+
+BodyTuning TuningOf(const Rigidbody2D& rb) {
+  return {rb.bodyType,     rb.mass,          rb.linearDrag, rb.angularDrag,
+          rb.gravityScale, rb.fixedRotation, rb.continuous};
+}
+
+float EffectiveMass(float mass) {
+  return std::isfinite(mass) && mass > 0 ? mass : 1.0f;
+}
+
+bool ShouldSimulate(const Rigidbody2D& rb) {
+  return rb.Simulated() && rb.IsActiveAndEnabled() && !rb.IsDestroyed();
+}
+
+ShapeKind KindOf(const Collider2D& c) {
+  if (dynamic_cast<const CircleCollider2D*>(&c)) return ShapeKind::Circle;
+  if (dynamic_cast<const BoxCollider2D*>(&c)) return ShapeKind::Box;
+  return ShapeKind::None;
+}
+
+// `frame` is the transform of the body's object (the collider's own for an own body).
+ShapeInputs InputsOf(const Collider2D& c, ShapeKind kind, const Transform* frame) {
+  ShapeInputs in;
+  in.kind = kind;
+  in.trigger = c.isTrigger;
+  in.density = c.density;
+  in.friction = c.friction;
+  in.bounciness = c.bounciness;
+  in.offset = c.offset;
+  if (kind == ShapeKind::Circle) in.dims = {static_cast<const CircleCollider2D&>(c).radius, 0};
+  if (kind == ShapeKind::Box) in.dims = static_cast<const BoxCollider2D&>(c).size;
+  in.scale = c.transform().LossyScale();
+  in.chain = ChainVersion(c.transform(), frame);
+  return in;
+}
+
+struct Placement {
+  b2Vec2 center;
+  float angle;  // radians, relative to the body
+};
+
+// Where the shape sits in the body's frame. `frame` is the transform of the Rigidbody2D's
+// object, or null for an own body (whose frame is the collider's object).
+Placement LocalPlacement(const Collider2D& c, const ShapeInputs& in, const Transform* frame) {
+  const Transform& t = c.transform();
+  if (!frame || frame == &t)
+    return {{Finite(in.offset.x * in.scale.x), Finite(in.offset.y * in.scale.y)}, 0};
+  Vec3 world = t.TransformPoint(Vec3(in.offset));
+  float frameRot = frame->Rotation();
+  Vec2 local = Rotate(world.xy() - frame->Position().xy(), -frameRot);
+  return {{Finite(local.x), Finite(local.y)}, Finite((t.Rotation() - frameRot) * kDeg2Rad)};
+}
+
+float CircleRadius(const ShapeInputs& in) {
+  return std::abs(Finite(in.dims.x)) *
+         std::max(std::abs(Finite(in.scale.x)), std::abs(Finite(in.scale.y)));
+}
+
+b2Vec2 BoxHalfExtents(const ShapeInputs& in) {
+  return {std::max(kMinHalfExtent, std::abs(Finite(in.dims.x * in.scale.x)) * 0.5f),
+          std::max(kMinHalfExtent, std::abs(Finite(in.dims.y * in.scale.y)) * 0.5f)};
+}
+
+// Writes the geometry into a shape of the right kind (a fixture's own, or a new one).
+void WriteShape(b2Shape* shape, const ShapeInputs& in, const Placement& p) {
+  if (in.kind == ShapeKind::Circle) {
+    auto* circle = static_cast<b2CircleShape*>(shape);
+    circle->m_p = p.center;
+    circle->m_radius = CircleRadius(in);
+  } else {
+    b2Vec2 h = BoxHalfExtents(in);
+    static_cast<b2PolygonShape*>(shape)->SetAsBox(h.x, h.y, p.center, p.angle);
+  }
+}
+
+void WarnAboutShape(const Collider2D& c, const ShapeInputs& in) {
+  bool bad = in.kind == ShapeKind::Circle ? !(in.dims.x >= 0) : !(in.dims.x > 0 && in.dims.y > 0);
+  if (!bad) return;
+  Log::Warning(Format("{0} on '{1}': {2} must be positive; using its size as far as it is",
+                      c.TypeName(), c.object().Path(),
+                      in.kind == ShapeKind::Circle ? "radius" : "size"));
+}
+
+Collider2D* ColliderOf(b2Fixture* f) {
+  return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- setup
+
+PhysicsSystem::Impl::Impl(PhysicsSystem* o) : owner(o) {
+  world.SetContactListener(this);
+  // A resting body must still be seen by a trigger that grows or moves over it.
+  world.SetAllowSleeping(false);
+  pending.reserve(64);
+  delivering.reserve(64);
+}
+
+PhysicsSystem::Impl::~Impl() {
+  // Components outliving the system (not expected) must not reach into a dead world.
+  for (BodyRecord& r : bodies) {
+    r.rb->body_ = nullptr;
+    r.rb->record_ = -1;
+    r.rb->system_ = nullptr;
+  }
+  for (ColliderRecord& r : colliders) {
+    r.collider->fixture_ = nullptr;
+    r.collider->ownBody_ = nullptr;
+    r.collider->record_ = -1;
+    r.collider->system_ = nullptr;
+  }
+}
+
+Rigidbody2D* PhysicsSystem::Impl::FindTarget(const Collider2D& c) {
+  for (const Transform* t = &c.transform(); t; t = t->Parent())
+    for (const auto& comp : t->object().Components())
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && !rb->IsDestroyed()) return rb;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- bodies
+
+b2Body* PhysicsSystem::Impl::EnsureBody(Rigidbody2D* rb) {
+  if (BodyRecord* r = RecordOf(rb)) return r->body;
+  const Transform& t = rb->transform();
+  const BodyTuning tuning = TuningOf(*rb);
+  if (tuning.type == BodyType::Dynamic && EffectiveMass(tuning.mass) != tuning.mass)
+    Log::Warning(
+        Format("Rigidbody2D on '{0}': mass must be positive; using 1", rb->object().Path()));
+  const Vec2 pos{Finite(t.Position().x), Finite(t.Position().y)};
+  const float rot = Finite(t.Rotation());
+  b2BodyDef def;
+  def.type = ToBox2D(tuning.type);
+  def.position.Set(pos.x, pos.y);
+  def.angle = rot * kDeg2Rad;
+  def.linearDamping = NonNegative(tuning.linearDrag);
+  def.angularDamping = NonNegative(tuning.angularDrag);
+  def.gravityScale = Finite(tuning.gravityScale);
+  def.fixedRotation = tuning.fixedRotation;
+  def.bullet = tuning.continuous;
+  def.enabled = ShouldSimulate(*rb);
+  def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
+  b2Body* body = world.CreateBody(&def);
+  rb->body_ = body;
+  rb->system_ = owner;
+  rb->record_ = static_cast<int>(bodies.size());
+  bodies.push_back({rb, body, tuning, ChainVersion(t, nullptr), pos, rot, def.position, def.angle});
+  UpdateMass(bodies.back());
+
+  // Values set before the body existed.
+  body->SetLinearVelocity({rb->pendingVelocity_.x, rb->pendingVelocity_.y});
+  body->SetAngularVelocity(rb->pendingAngular_ * kDeg2Rad);
+  body->ApplyLinearImpulseToCenter({rb->pendingImpulse_.x, rb->pendingImpulse_.y}, true);
+  body->ApplyForceToCenter({rb->pendingForce_.x, rb->pendingForce_.y}, true);
+  rb->pendingVelocity_ = rb->pendingImpulse_ = rb->pendingForce_ = {};
+  rb->pendingAngular_ = 0;
+
+  // A body added at run time takes over the colliders below it.
+  std::vector<Collider2D*> moving;
+  CollectMoving(rb->object(), rb, moving);
+  for (Collider2D* c : moving) {
+    Detach(c);
+    Attach(c);
+  }
+  return body;
+}
+
+void PhysicsSystem::Impl::CollectMoving(const Object& o, const Rigidbody2D* rb,
+                                        std::vector<Collider2D*>& out) const {
+  for (const auto& comp : o.Components())
+    if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->record_ >= 0)
+      if (colliders[static_cast<std::size_t>(c->record_)].rb != rb) out.push_back(c);
+  for (const Transform* child : o.transform.Children()) {
+    const Object& co = child->object();
+    bool ownBody = false;
+    for (const auto& comp : co.Components())
+      if (auto* other = dynamic_cast<Rigidbody2D*>(comp.get()); other && !other->IsDestroyed())
+        ownBody = true;
+    if (!ownBody) CollectMoving(co, rb, out);
+  }
+}
+
+void PhysicsSystem::Impl::RefreshEnabled(Rigidbody2D* rb) {
+  BodyRecord* r = RecordOf(rb);
+  if (!r) return;
+  bool on = ShouldSimulate(*rb);
+  if (r->body->IsEnabled() != on) r->body->SetEnabled(on);
+}
+
+void PhysicsSystem::Impl::SyncTuning(Rigidbody2D* rb) {
+  BodyRecord* r = RecordOf(rb);
+  if (!r) return;
+  const BodyTuning t = TuningOf(*rb);
+  if (!(t == r->tuning)) ApplyTuning(*r, t);
+}
+
+void PhysicsSystem::Impl::ReleaseBody(Rigidbody2D* rb, bool rehome) {
+  BodyRecord* r = RecordOf(rb);
+  if (!r) return;
+  b2Body* body = r->body;
+  std::vector<Collider2D*> orphans;
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) orphans.push_back(ColliderOf(f));
+  for (Collider2D* c : orphans) Detach(c);
+  world.DestroyBody(body);
+  RemoveBodyRecord(rb->record_);
+  rb->body_ = nullptr;
+  rb->record_ = -1;
+  if (!rehome) return;
+  for (Collider2D* c : orphans)
+    if (c->IsActiveAndEnabled() && !c->IsDestroyed()) Attach(c);
+}
+
+void PhysicsSystem::Impl::RemoveBodyRecord(int index) {
+  auto i = static_cast<std::size_t>(index);
+  if (i + 1 != bodies.size()) {
+    bodies[i] = bodies.back();
+    bodies[i].rb->record_ = index;
+  }
+  bodies.pop_back();
+}
+
+// The body's mass is its own value; the fixtures only decide where its centre is and how the
+// mass spreads. Sensors are left out unless there is nothing else. Box2D's fixtures carry
+// density 0, so that Box2D never works out a mass itself: it asserts on a shape whose inertia
+// about the centre rounds to nothing (a tiny circle far from the body's origin).
+void PhysicsSystem::Impl::UpdateMass(BodyRecord& r) {
+  b2Body* body = r.body;
+  if (body->GetType() != b2_dynamicBody) return;
+  struct Sum {
+    float mass = 0;
+    b2Vec2 moment{0, 0};
+    float inertia = 0;  // about the body's origin
+  } solid, sensors;
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    const Collider2D* c = ColliderOf(f);
+    const float density =
+        NonNegative(colliders[static_cast<std::size_t>(c->record_)].inputs.density);
+    if (density <= 0) continue;
+    b2MassData md;
+    f->GetShape()->ComputeMass(&md, density);
+    Sum& s = f->IsSensor() ? sensors : solid;
+    s.mass += md.mass;
+    s.moment += md.mass * md.center;
+    s.inertia += md.I;
+  }
+  const Sum& use = solid.mass > 0 ? solid : sensors;
+  b2MassData out;
+  out.mass = EffectiveMass(r.rb->mass);
+  out.center.SetZero();
+  out.I = 0;
+  if (use.mass > 0) {
+    out.center = (1.0f / use.mass) * use.moment;
+    out.I = use.inertia * (out.mass / use.mass);
+    // Box2D subtracts the centre's share and asserts that something is left; a point-like
+    // spread gets the inertia of a small disc instead, or none if even that rounds away.
+    const float offCentre = out.mass * b2Dot(out.center, out.center);
+    if (!(out.I - offCentre > 1e-4f * out.I)) out.I = offCentre + out.mass * kMinInertiaPerMass;
+    if (!(out.I - offCentre > 1e-4f * out.I)) out.I = 0;
+  }
+  body->SetMassData(&out);
+}
+
+void PhysicsSystem::Impl::ApplyTuning(BodyRecord& r, const BodyTuning& t) {
+  b2Body* b = r.body;
+  const BodyTuning old = r.tuning;
+  if (t.type != old.type) b->SetType(ToBox2D(t.type));
+  if (t.linearDrag != old.linearDrag) b->SetLinearDamping(NonNegative(t.linearDrag));
+  if (t.angularDrag != old.angularDrag) b->SetAngularDamping(NonNegative(t.angularDrag));
+  if (t.gravityScale != old.gravityScale) b->SetGravityScale(Finite(t.gravityScale));
+  if (t.fixedRotation != old.fixedRotation) b->SetFixedRotation(t.fixedRotation);
+  if (t.continuous != old.continuous) b->SetBullet(t.continuous);
+  r.tuning = t;
+  if (t.type != old.type || t.mass != old.mass || t.fixedRotation != old.fixedRotation)
+    UpdateMass(r);
+}
+
+void PhysicsSystem::Impl::PlaceFromTransform(BodyRecord& r, std::uint32_t version) {
+  const Transform& t = r.rb->transform();
+  const Vec2 p = t.Position().xy();
+  const float deg = t.Rotation();
+  r.version = version;
+  if (!IsFinite(p) || !std::isfinite(deg)) {
+    Log::Warning(
+        Format("Rigidbody2D on '{0}': the placement set by code is not a number; "
+               "the body stays where it was",
+               r.rb->object().Path()));
+    CopyBodyToTransform(r, true);
+    return;
+  }
+  // Keep the body's exact values for whatever code left alone.
+  b2Vec2 bp = p == r.position ? r.body->GetPosition() : b2Vec2(p.x, p.y);
+  float angle = deg == r.rotation ? r.body->GetAngle() : deg * kDeg2Rad;
+  if (bp != r.body->GetPosition() || angle != r.body->GetAngle()) r.body->SetTransform(bp, angle);
+  r.position = p;
+  r.rotation = deg;
+  r.bodyPosition = bp;
+  r.bodyAngle = angle;
+}
+
+// ---------------------------------------------------------------- fixtures
+
+void PhysicsSystem::Impl::Attach(Collider2D* c) {
+  if (c->record_ >= 0 || c->IsDestroyed()) return;
+  const ShapeKind kind = KindOf(*c);
+  if (kind == ShapeKind::None) return;  // a bare Collider2D has no shape
+  c->system_ = owner;
+  Rigidbody2D* rb = FindTarget(*c);
+  b2Body* own = nullptr;
+  b2Body* body = nullptr;
+  if (rb) {
+    body = EnsureBody(rb);
+  } else {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    Vec2 p = c->transform().Position().xy();
+    def.position.Set(Finite(p.x), Finite(p.y));
+    def.angle = Finite(c->transform().Rotation() * kDeg2Rad);
+    own = body = world.CreateBody(&def);
+  }
+  const Transform* frame = rb ? &rb->transform() : nullptr;
+  const ShapeInputs in = InputsOf(*c, kind, rb ? frame : &c->transform());
+  WarnAboutShape(*c, in);
+  const Placement place = LocalPlacement(*c, in, frame);
+  b2CircleShape circle;
+  b2PolygonShape box;
+  b2Shape* shape = kind == ShapeKind::Circle ? static_cast<b2Shape*>(&circle) : &box;
+  WriteShape(shape, in, place);
+  b2FixtureDef fd;
+  fd.shape = shape;
+  fd.density = 0;  // see UpdateMass
+  fd.friction = NonNegative(in.friction);
+  fd.restitution = NonNegative(in.bounciness);
+  fd.isSensor = in.trigger;
+  fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
+  b2Fixture* f = body->CreateFixture(&fd);
+  c->fixture_ = f;
+  c->ownBody_ = own;
+  c->fixtureSerial_ = nextSerial++;
+  if (nextSerial == 0) nextSerial = 1;
+  c->record_ = static_cast<int>(colliders.size());
+  colliders.push_back({c, f, body, rb, in, own ? ChainVersion(c->transform(), nullptr) : 0u});
+  if (BodyRecord* r = RecordOf(rb)) UpdateMass(*r);
+}
+
+void PhysicsSystem::Impl::Detach(Collider2D* c) {
+  if (c->record_ < 0) return;
+  const ColliderRecord r = colliders[static_cast<std::size_t>(c->record_)];
+  if (c->ownBody_) {
+    world.DestroyBody(r.body);
+  } else {
+    r.body->DestroyFixture(r.fixture);
+  }
+  RemoveColliderRecord(c->record_);
+  c->fixture_ = nullptr;
+  c->ownBody_ = nullptr;
+  c->fixtureSerial_ = 0;
+  c->record_ = -1;
+  if (BodyRecord* br = RecordOf(r.rb)) UpdateMass(*br);
+}
+
+void PhysicsSystem::Impl::RemoveColliderRecord(int index) {
+  auto i = static_cast<std::size_t>(index);
+  if (i + 1 != colliders.size()) {
+    colliders[i] = colliders.back();
+    colliders[i].collider->record_ = index;
+  }
+  colliders.pop_back();
+}
+
+PhysicsSystem::Impl::Change PhysicsSystem::Impl::Compare(const ColliderRecord& r,
+                                                         const ShapeInputs& now) const {
+  if (now == r.inputs) return Change::None;
+  // A sensor must see what it already overlaps as new: rebuild, so Box2D begins afresh.
+  if (now.trigger != r.inputs.trigger) return Change::Rebuild;
+  // Something between the collider and its body changed: maybe it was moved to another body.
+  if (now.chain != r.inputs.chain && FindTarget(*r.collider) != r.rb) return Change::Rebuild;
+  return Change::InPlace;
+}
+
+void PhysicsSystem::Impl::ApplyInPlace(ColliderRecord& r, const ShapeInputs& now) {
+  const ShapeInputs old = r.inputs;
+  b2Fixture* f = r.fixture;
+  const bool geometry = now.offset != old.offset || now.dims != old.dims ||
+                        now.scale != old.scale || now.chain != old.chain;
+  if (geometry) {
+    WarnAboutShape(*r.collider, now);
+    WriteShape(f->GetShape(), now,
+               LocalPlacement(*r.collider, now, r.rb ? &r.rb->transform() : nullptr));
+  }
+  const bool friction = now.friction != old.friction;
+  const bool bounce = now.bounciness != old.bounciness;
+  if (friction) f->SetFriction(NonNegative(now.friction));
+  if (bounce) f->SetRestitution(NonNegative(now.bounciness));
+  if (friction || bounce) {
+    for (b2ContactEdge* e = r.body->GetContactList(); e; e = e->next) {
+      b2Contact* contact = e->contact;
+      if (contact->GetFixtureA() != f && contact->GetFixtureB() != f) continue;
+      if (friction) contact->ResetFriction();
+      if (bounce) contact->ResetRestitution();
+    }
+  }
+  r.inputs = now;
+  if (geometry || now.density != old.density)
+    if (BodyRecord* br = RecordOf(r.rb)) UpdateMass(*br);
+  // Re-placing the body at the same spot makes Box2D refit the fixture's broad-phase box;
+  // its contacts stay, so a trigger that grows does not begin again with what it touches.
+  if (geometry) r.body->SetTransform(r.body->GetPosition(), r.body->GetAngle());
+}
+
+void PhysicsSystem::Impl::Refresh(Collider2D* c) {
+  if (c->record_ < 0) return;
+  ColliderRecord& r = colliders[static_cast<std::size_t>(c->record_)];
+  const ShapeInputs now = InputsOf(*c, r.inputs.kind, r.rb ? &r.rb->transform() : &c->transform());
+  switch (Compare(r, now)) {
+    case Change::None:
+      break;
+    case Change::InPlace:
+      ApplyInPlace(r, now);
+      break;
+    case Change::Rebuild:
+      Detach(c);
+      Attach(c);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsSystem::Impl::Step(float dt) {
+  if (!(dt > 0)) return;
+  SyncBeforeStep();
+  world.Step(dt, kVelocityIterations, kPositionIterations);
+  WriteBack();
+  Deliver();
+}
+
+void PhysicsSystem::Impl::SyncBeforeStep() {
+  for (BodyRecord& r : bodies) {
+    const BodyTuning t = TuningOf(*r.rb);
+    if (!(t == r.tuning)) ApplyTuning(r, t);
+    // Dying bodies drop out at once, not at the end of the frame.
+    if (r.rb->IsDestroyed() && r.body->IsEnabled()) r.body->SetEnabled(false);
+    const std::uint32_t v = ChainVersion(r.rb->transform(), nullptr);
+    if (v != r.version) PlaceFromTransform(r, v);
+  }
+  rebuild.clear();
+  for (ColliderRecord& r : colliders) {
+    Collider2D* c = r.collider;
+    const ShapeInputs now =
+        InputsOf(*c, r.inputs.kind, r.rb ? &r.rb->transform() : &c->transform());
+    switch (Compare(r, now)) {
+      case Change::None:
+        break;
+      case Change::InPlace:
+        ApplyInPlace(r, now);
+        break;
+      case Change::Rebuild:
+        rebuild.push_back(c);
+        continue;
+    }
+    if (r.rb) continue;
+    // An own body follows its object, unless the object now sits under a Rigidbody2D.
+    const std::uint32_t v = ChainVersion(c->transform(), nullptr);
+    if (v == r.placedVersion) continue;
+    if (FindTarget(*c)) {
+      rebuild.push_back(c);
+      continue;
+    }
+    const Transform& t = c->transform();
+    const Vec2 p = t.Position().xy();
+    const float angle = t.Rotation() * kDeg2Rad;
+    if (IsFinite(p) && std::isfinite(angle)) r.body->SetTransform({p.x, p.y}, angle);
+    r.placedVersion = v;
+  }
+  for (Collider2D* c : rebuild) {
+    Detach(c);
+    Attach(c);
+  }
+  rebuild.clear();
+}
+
+void PhysicsSystem::Impl::WriteBack() {
+  for (BodyRecord& r : bodies) {
+    b2Body* b = r.body;
+    if (b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
+    const b2Vec2 bp = b->GetPosition();
+    const float angle = b->GetAngle();
+    if (bp == r.bodyPosition && angle == r.bodyAngle) continue;
+    CopyBodyToTransform(r, false);
+  }
+}
+
+void PhysicsSystem::Impl::CopyBodyToTransform(BodyRecord& r, bool all) {
+  const b2Vec2 bp = r.body->GetPosition();
+  const float angle = r.body->GetAngle();
+  Transform& t = r.rb->transform();
+  if (all || bp != r.bodyPosition) t.SetPosition({bp.x, bp.y, Finite(t.Position().z)});
+  if (all || angle != r.bodyAngle) t.SetRotation(angle * kRad2Deg);
+  r.bodyPosition = bp;
+  r.bodyAngle = angle;
+  r.position = t.Position().xy();
+  r.rotation = t.Rotation();
+  r.version = ChainVersion(t, nullptr);
+}
+
+void PhysicsSystem::Impl::BeginContact(b2Contact* contact) {
+  b2Fixture* a = contact->GetFixtureA();
+  b2Fixture* b = contact->GetFixtureB();
+  const bool sa = a->IsSensor(), sb = b->IsSensor();
+  if (!sa && !sb) return;
+  Collider2D* ca = ColliderOf(a);
+  Collider2D* cb = ColliderOf(b);
+  if (sa) pending.push_back({ca->handle(), ca->fixtureSerial_, cb->handle(), cb->fixtureSerial_});
+  if (sb) pending.push_back({cb->handle(), cb->fixtureSerial_, ca->handle(), ca->fixtureSerial_});
+}
+
+Collider2D* PhysicsSystem::Impl::Live(Handle h, std::uint32_t serial) const {
+  Collider2D* c = Ref<Collider2D>::FromHandle(h).get();
+  if (!c || c->IsDestroyed() || !c->IsActiveAndEnabled() || c->record_ < 0) return nullptr;
+  if (c->fixtureSerial_ != serial || c->object().IsDestroyed()) return nullptr;
+  const ColliderRecord& r = colliders[static_cast<std::size_t>(c->record_)];
+  if (!r.body->IsEnabled() || (r.rb && r.rb->IsDestroyed())) return nullptr;
+  return c;
+}
+
+void PhysicsSystem::Impl::Deliver() {
+  if (pending.empty()) return;
+  delivering.swap(pending);
+  // Each contact is checked again right before its delivery: an earlier one may have
+  // destroyed or disabled either side.
+  for (const PendingContact& p : delivering) {
+    Collider2D* trigger = Live(p.trigger, p.triggerSerial);
+    if (!trigger) continue;
+    Collider2D* other = Live(p.other, p.otherSerial);
+    if (!other) continue;
+    if (World* w = trigger->object().GetWorld())
+      w->DeliverTriggerContact(&trigger->object(), *other);
+  }
+  delivering.clear();
+}
+
+// ---------------------------------------------------------------- PhysicsSystem
+
+PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>(this)) {}
+PhysicsSystem::~PhysicsSystem() = default;
+
+void PhysicsSystem::StepPhysics(float stepLength) {
+  impl_->Step(stepLength);
+}
+
+Vec2 PhysicsSystem::Gravity() const {
+  b2Vec2 g = impl_->world.GetGravity();
+  return {g.x, g.y};
+}
+
+void PhysicsSystem::SetGravity(Vec2 gravity) {
+  if (IsFinite(gravity)) impl_->world.SetGravity({gravity.x, gravity.y});
+}
+
+int PhysicsSystem::BodyCount() const {
+  return impl_->world.GetBodyCount();
+}
+
+int PhysicsSystem::FixtureCount() const {
+  int n = 0;
+  for (const b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext())
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++n;
+  return n;
+}
+
+int PhysicsSystem::ContactCount() const {
+  return impl_->world.GetContactCount();
+}
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#include "platform/render/components.h"
+
+#include <algorithm>
+
+#include "platform/core/world.h"
+#include "platform/data/reflect.h"
+#include "platform/render/render_lists.h"
+#include "platform/render/view.h"
+
+namespace engine {
+namespace {
+
+std::uint64_t NextCreationOrder() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+
+std::vector<SpriteRenderer*>& SpriteList() {
+  static std::vector<SpriteRenderer*> list;
+  return list;
+}
+std::vector<Camera*>& CameraList() {
+  static std::vector<Camera*> list;
+  return list;
+}
+std::vector<PostVolume*>& VolumeList() {
+  static std::vector<PostVolume*> list;
+  return list;
+}
+
+// Sprite renderers: unordered, removal swaps the last entry into the hole.
+template <class T>
+void AddUnordered(std::vector<T*>& list, T* c, int& slot) {
+  if (slot >= 0) return;
+  slot = static_cast<int>(list.size());
+  list.push_back(c);
+}
+
+int g_screenWidth = kDefaultPictureWidth;
+int g_screenHeight = kDefaultPictureHeight;
+
+}  // namespace
+
+// ---------------------------------------------------------------- lists
+
+RenderListEntry::RenderListEntry() : order_(NextCreationOrder()) {}
+RenderListEntry::RenderListEntry(const RenderListEntry&) : order_(NextCreationOrder()) {}
+
+const std::vector<SpriteRenderer*>& RenderLists::Sprites() { return SpriteList(); }
+const std::vector<Camera*>& RenderLists::Cameras() { return CameraList(); }
+const std::vector<PostVolume*>& RenderLists::Volumes() { return VolumeList(); }
+
+void RenderLists::Add(SpriteRenderer* c) { AddUnordered(SpriteList(), c, c->entry_.slot_); }
+
+void RenderLists::Remove(SpriteRenderer* c) {
+  int& slot = c->entry_.slot_;
+  if (slot < 0) return;
+  auto& list = SpriteList();
+  SpriteRenderer* last = list.back();
+  list[static_cast<std::size_t>(slot)] = last;
+  last->entry_.slot_ = slot;
+  list.pop_back();
+  slot = -1;
+}
+
+void RenderLists::Add(Camera* c) {
+  if (c->entry_.slot_ >= 0) return;
+  c->entry_.slot_ = 0;
+  auto& list = CameraList();
+  auto at = std::find_if(list.begin(), list.end(), [&](const Camera* o) {
+    return o->entry_.CreationOrder() > c->entry_.CreationOrder();
+  });
+  list.insert(at, c);
+}
+
+void RenderLists::Remove(Camera* c) {
+  if (c->entry_.slot_ < 0) return;
+  c->entry_.slot_ = -1;
+  std::erase(CameraList(), c);
+}
+
+void RenderLists::Add(PostVolume* c) {
+  if (c->entry_.slot_ >= 0) return;
+  c->entry_.slot_ = 0;
+  auto& list = VolumeList();
+  auto at = std::find_if(list.begin(), list.end(), [&](const PostVolume* o) {
+    return o->entry_.CreationOrder() > c->entry_.CreationOrder();
+  });
+  list.insert(at, c);
+}
+
+void RenderLists::Remove(PostVolume* c) {
+  if (c->entry_.slot_ < 0) return;
+  c->entry_.slot_ = -1;
+  std::erase(VolumeList(), c);
+}
+
+// ---------------------------------------------------------------- components
+
+SpriteRenderer::~SpriteRenderer() { RenderLists::Remove(this); }
+void SpriteRenderer::OnEnable() { RenderLists::Add(this); }
+void SpriteRenderer::OnDisable() { RenderLists::Remove(this); }
+
+Camera::~Camera() { RenderLists::Remove(this); }
+void Camera::OnEnable() { RenderLists::Add(this); }
+void Camera::OnDisable() { RenderLists::Remove(this); }
+
+Camera* Camera::Main() {
+  const World* world = World::Current();
+  if (!world) return nullptr;
+  Camera* first = nullptr;
+  for (Camera* c : CameraList()) {
+    if (c->object().GetWorld() != world || !c->IsActiveAndEnabled()) continue;
+    if (c->object().CompareTag("MainCamera")) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+Vec2 Camera::WorldToScreen(Vec3 world) const {
+  return ViewOf(*this, Screen::Width(), Screen::Height()).WorldToPixel(world.xy());
+}
+
+Vec3 Camera::ScreenToWorld(Vec2 screen) const {
+  return Vec3(ViewOf(*this, Screen::Width(), Screen::Height()).PixelToWorld(screen), 0);
+}
+
+PostVolume::~PostVolume() { RenderLists::Remove(this); }
+void PostVolume::OnEnable() { RenderLists::Add(this); }
+void PostVolume::OnDisable() { RenderLists::Remove(this); }
+
+PostVolume* PostVolume::Active() {
+  const World* world = World::Current();
+  if (!world) return nullptr;
+  auto& list = VolumeList();
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if ((*it)->object().GetWorld() == world && (*it)->IsActiveAndEnabled()) return *it;
+  return nullptr;
+}
+
+int Screen::Width() { return g_screenWidth; }
+int Screen::Height() { return g_screenHeight; }
+void Screen::SetSize(int width, int height) {
+  g_screenWidth = std::max(width, 1);
+  g_screenHeight = std::max(height, 1);
+}
+
+// ---------------------------------------------------------------- data
+
+WB_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer") {
+  t.Field("sprite", &SpriteRenderer::sprite)
+      .Field("color", &SpriteRenderer::color)
+      .Field("flipX", &SpriteRenderer::flipX)
+      .Field("flipY", &SpriteRenderer::flipY)
+      .Field("sortingLayer", &SpriteRenderer::sortingLayer)
+      .Field("orderInLayer", &SpriteRenderer::orderInLayer);
+}
+
+WB_REGISTER_COMPONENT(Camera, "Camera") {
+  t.Field("orthographicSize", &Camera::orthographicSize)
+      .Field("backgroundColor", &Camera::backgroundColor)
+      .Op("SetOrthographicSize", &Camera::SetOrthographicSize);
+}
+
+WB_REGISTER_RECORD(VignetteSettings, "VignetteSettings") {
+  r.Field("enabled", &VignetteSettings::enabled)
+      .Field("color", &VignetteSettings::color)
+      .Field("intensity", &VignetteSettings::intensity)
+      .Field("smoothness", &VignetteSettings::smoothness);
+}
+
+WB_REGISTER_RECORD(ColorGradingSettings, "ColorGradingSettings") {
+  r.Field("saturation", &ColorGradingSettings::saturation)
+      .Field("contrast", &ColorGradingSettings::contrast)
+      .Field("tint", &ColorGradingSettings::tint);
+}
+
+WB_REGISTER_RECORD(ChromaticAberrationSettings, "ChromaticAberrationSettings") {
+  r.Field("intensity", &ChromaticAberrationSettings::intensity);
+}
+
+WB_REGISTER_RECORD(PostProfile, "PostProfile") {
+  r.Field("vignette", &PostProfile::vignette)
+      .Field("colorGrading", &PostProfile::colorGrading)
+      .Field("chromaticAberration", &PostProfile::chromaticAberration);
+}
+
+WB_REGISTER_COMPONENT(PostVolume, "PostVolume") { t.Field("profile", &PostVolume::profile); }
+
+}  // namespace engine

@@ -1,0 +1,225 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/core/log.h"
+#include "platform/render/shaders.h"
+
+namespace engine {
+
+std::unique_ptr<Renderer> Renderer::Create(std::shared_ptr<RenderSurface> surface,
+                                           std::string* error, RendererOptions options) {
+  if (!surface) {
+    *error = "no surface to draw on";
+    return nullptr;
+  }
+  surface->MakeCurrent();
+  GLint maxTexture = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  if (maxTexture < 64) {
+    *error = "the GL context reports no usable texture size";
+    return nullptr;
+  }
+  const int pageSize = std::min(options.pageSize, static_cast<int>(maxTexture));
+  std::unique_ptr<Renderer> r(new Renderer(std::move(surface), options, pageSize));
+  if (!r->Init(error)) return nullptr;
+  return r;
+}
+
+Renderer::Renderer(std::shared_ptr<RenderSurface> surface, RendererOptions options, int pageSize)
+    : surface_(std::move(surface)),
+      options_(options),
+      builder_(pageSize, [] {
+        GLint m = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m);
+        return std::min(static_cast<int>(m), 4096);
+      }()) {}
+
+Renderer::~Renderer() {
+  surface_->MakeCurrent();
+  if (!pageTextures_.empty())
+    glDeleteTextures(static_cast<GLsizei>(pageTextures_.size()), pageTextures_.data());
+  if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+  if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
+  if (program_) glDeleteProgram(program_);
+}
+
+bool Renderer::Init(std::string* error) {
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &defaultFramebuffer_);
+  derivatives_ = options_.useDerivatives && gl::HasExtension("GL_OES_standard_derivatives");
+  program_ = gl::BuildProgram(shaders::SpriteVertex(), shaders::SpriteFragment(derivatives_),
+                              {{shaders::kPosition, "a_position"},
+                               {shaders::kTexel, "a_texel"},
+                               {shaders::kColor, "a_color"},
+                               {shaders::kRate, "a_rate"}},
+                              error);
+  if (!program_) return false;
+  uPixelToClip_ = glGetUniformLocation(program_, "u_pixelToClip");
+  uPage_ = glGetUniformLocation(program_, "u_page");
+  uPageTexel_ = glGetUniformLocation(program_, "u_pageTexel");
+  if (!post_.Init(error)) return false;
+
+  // One index pattern for every batch: two triangles per quad.
+  std::vector<GLushort> indices(static_cast<std::size_t>(QuadBatch::kMaxQuadsPerCommand) * 6);
+  for (int q = 0; q < QuadBatch::kMaxQuadsPerCommand; ++q) {
+    const GLushort v = static_cast<GLushort>(q * 4);
+    GLushort* i = &indices[static_cast<std::size_t>(q) * 6];
+    i[0] = v;
+    i[1] = v + 1;
+    i[2] = v + 2;
+    i[3] = v;
+    i[4] = v + 2;
+    i[5] = v + 3;
+  }
+  glGenBuffers(1, &indexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+               indices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &vertexBuffer_);
+  if (std::string e = gl::TakeError(); !e.empty()) {
+    *error = "setting up the renderer failed: " + e;
+    return false;
+  }
+  UpdatePicture();
+  return true;
+}
+
+void Renderer::UpdatePicture() {
+  surface_->DrawableSize(&drawableWidth_, &drawableHeight_);
+  picture_ = LetterboxRect(drawableWidth_, drawableHeight_);
+  if (!picture_.Empty()) Screen::SetSize(picture_.width, picture_.height);
+}
+
+void Renderer::PollInput() { UpdatePicture(); }
+
+void Renderer::UploadPages() {
+  const SpriteAtlas& atlas = builder_.Atlas();
+  for (int p = 0; p < atlas.PageCount(); ++p) {
+    const AtlasPage& page = atlas.Page(p);
+    int top = 0, count = 0;
+    const bool dirty = builder_.Atlas().TakeDirtyRows(p, &top, &count);
+    if (p >= static_cast<int>(pageTextures_.size())) {
+      GLuint tex = 0;
+      glGenTextures(1, &tex);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, page.size, page.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   page.image.pixels.data());
+      pageTextures_.push_back(tex);
+      ++stats_.pageUploads;
+    } else if (dirty) {
+      // Whole rows keep the upload contiguous (GL ES 2 has no row length for unpacking).
+      glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(p)]);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, page.size, count, GL_RGBA, GL_UNSIGNED_BYTE,
+                      &page.image.pixels[static_cast<std::size_t>(top) * page.size]);
+      ++stats_.pageUploads;
+    }
+  }
+}
+
+void Renderer::DrawBatch() {
+  const QuadBatch& batch = builder_.Batch();
+  if (batch.Commands().empty()) return;
+  glUseProgram(program_);
+  glUniform2f(uPixelToClip_, 2.0f / picture_.width, -2.0f / picture_.height);
+  glUniform1i(uPage_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(batch.Vertices().size() * sizeof(QuadVertex)),
+               batch.Vertices().data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  for (GLuint a : {shaders::kTexel, shaders::kColor, shaders::kRate}) glEnableVertexAttribArray(a);
+  const GLsizei stride = sizeof(QuadVertex);
+  int boundPage = -1;
+  for (const DrawCommand& c : batch.Commands()) {
+    if (c.page != boundPage) {
+      const AtlasPage& page = builder_.Atlas().Page(c.page);
+      glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(c.page)]);
+      glUniform2f(uPageTexel_, 1.0f / page.size, 1.0f / page.size);
+      boundPage = c.page;
+    }
+    const std::size_t base = static_cast<std::size_t>(c.firstQuad) * 4 * sizeof(QuadVertex);
+    auto at = [base](std::size_t offset) {
+      return reinterpret_cast<const void*>(base + offset);
+    };
+    glVertexAttribPointer(shaders::kPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(QuadVertex, x)));
+    glVertexAttribPointer(shaders::kTexel, 2, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(QuadVertex, u)));
+    glVertexAttribPointer(shaders::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          at(offsetof(QuadVertex, color)));
+    glVertexAttribPointer(shaders::kRate, 2, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(QuadVertex, du)));
+    glDrawElements(GL_TRIANGLES, c.quadCount * 6, GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.batchDrawCalls;
+  }
+  for (GLuint a : {shaders::kTexel, shaders::kColor, shaders::kRate}) glDisableVertexAttribArray(a);
+}
+
+void Renderer::Render() {
+  surface_->MakeCurrent();
+  UpdatePicture();
+  stats_ = {};
+  pictureReady_ = false;
+  World* world = World::Current();
+  if (picture_.Empty() || !world) return;  // minimised
+  const int w = picture_.width, h = picture_.height;
+  builder_.Build(*world, w, h);
+  UploadPages();
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glEnableVertexAttribArray(shaders::kPosition);
+
+  post_.BeginScene(w, h);
+  const Color bg = builder_.Background();
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  DrawBatch();
+  glDisable(GL_BLEND);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
+  glViewport(0, 0, drawableWidth_, drawableHeight_);
+  const Color bar = options_.barColor;
+  glClearColor(bar.r, bar.g, bar.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glViewport(picture_.x, drawableHeight_ - picture_.y - h, w, h);
+  post_.Draw(builder_.Post());
+
+  stats_.drawCalls = stats_.batchDrawCalls + 1;
+  stats_.sprites = builder_.SpritesDrawn();
+  stats_.overlayQuads = builder_.OverlayQuads();
+  stats_.pages = builder_.Atlas().PageCount();
+  ++framesDrawn_;
+  pictureReady_ = true;
+
+  std::string e = gl::TakeError();
+  if (!e.empty() && e != lastGlError_) Log::Error("Rendering: " + e);
+  lastGlError_ = e;
+}
+
+bool Renderer::ReadPicture(Pixmap* out) {
+  if (!pictureReady_) return false;
+  surface_->MakeCurrent();
+  const int w = picture_.width, h = picture_.height;
+  Pixmap flipped(w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(picture_.x, drawableHeight_ - picture_.y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+               flipped.pixels.data());
+  *out = Pixmap(w, h);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(&flipped.pixels[static_cast<std::size_t>(h - 1 - y) * w], w,
+                &out->pixels[static_cast<std::size_t>(y) * w]);
+  return gl::TakeError().empty();
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// Picture geometry shared by the renderer, the camera and the pointer: where the portrait
+// picture sits inside the window (letterboxed, never stretched), and how an orthographic
+// camera maps world units to picture pixels (origin top-left, y down) and back.
+#pragma once
+
+#include "platform/core/math.h"
+
+namespace engine {
+
+class Camera;
+
+// The game is drawn at this aspect, width to height.
+constexpr int kPictureAspectWidth = 9;
+constexpr int kPictureAspectHeight = 16;
+// The picture's size when there is no window.
+constexpr int kDefaultPictureWidth = 540;
+constexpr int kDefaultPictureHeight = 960;
+
+struct PixelRect {
+  int x = 0, y = 0;  // from the top-left
+  int width = 0, height = 0;
+  bool Empty() const { return width <= 0 || height <= 0; }
+  constexpr bool operator==(const PixelRect&) const = default;
+};
+
+// The largest rectangle of the aspect centred in a drawable area; the rest are bars.
+PixelRect LetterboxRect(int drawableWidth, int drawableHeight,
+                        int aspectWidth = kPictureAspectWidth,
+                        int aspectHeight = kPictureAspectHeight);
+
+// An orthographic view: the camera's placement and the picture it fills.
+struct CameraView {
+  Vec2 position;
+  float rotation = 0;  // degrees about z, counter-clockwise
+  float orthographicSize = 5;
+  int width = kDefaultPictureWidth;
+  int height = kDefaultPictureHeight;
+
+  // Picture pixels per world unit.
+  float PixelsPerUnit() const;
+  Vec2 WorldToPixel(Vec2 world) const;
+  Vec2 PixelToWorld(Vec2 pixel) const;
+};
+
+CameraView ViewOf(const Camera& camera, int width, int height);
+
+}  // namespace engine

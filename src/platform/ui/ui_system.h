@@ -1,0 +1,85 @@
+// The UI of a world: lays out every active canvas each frame and hands its drawing to the
+// renderer as screen quads, and decides which presses belong to the UI.
+//
+// Rules:
+// - layout is recomputed from the objects whenever it is needed (drawing, a press, a held
+//   press), so it always shows the current frame; nothing is cached between frames;
+// - a press that begins over an interactable button or a raycast-target image is captured
+//   (Input::CapturePointer): the game sees neither it nor its release. The topmost such element
+//   wins; a press on an image passes to the button on it or on its nearest parent;
+// - a click is a release over the same button the press began on, while it is still
+//   interactable and active; it runs Button::Click inside the world's guarded call;
+// - quads are in window pixels, origin top-left; rectangles and glyphs land on whole pixels
+//   unless the transform rotates them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "platform/render/screen_quad.h"
+#include "platform/ui/font.h"
+#include "platform/ui/image_geometry.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/markup.h"
+#include "platform/ui/text_layout.h"
+#include "platform/ui/ui.h"
+
+namespace engine {
+
+class UiSystem : public Service, public OverlaySource {
+ public:
+  // The UI of the world, added when missing.
+  static UiSystem& Of(World& world) { return world.GetService<UiSystem>(); }
+
+  void PollInput() override;
+  void SceneUnloading() override;
+  void CollectOverlay(std::vector<ScreenQuad>& out, int screenWidth, int screenHeight) override;
+
+  // The topmost element at a point (pixels) that takes presses, or null. Lays out for the
+  // current screen size. Do not store the pointer.
+  Object* HitTest(Vec2 pixel);
+  // Where an object's rectangle is on screen now (pixels; top-left, top-right, bottom-right,
+  // bottom-left). False when it is not shown under an active canvas.
+  bool ScreenCorners(const Object& object, Vec2 corners[4]);
+
+  // Called by Canvas when it wakes.
+  void AddCanvas(Canvas* canvas);
+
+ private:
+  struct Node {
+    Object* object;
+    UiRectRef rect;    // in its own local space
+    Affine2 toWindow;  // local space to window pixels
+    float scale;       // of its canvas: reference units to pixels
+    float pixelUnits;  // reference units per sprite pixel of sliced images
+  };
+
+  void Layout(int screenWidth, int screenHeight);
+  void Visit(Object& object, const UiRectRef& rect, const Affine2& toWindow, float scale,
+             float pixelUnits);
+  const Node* Hit(Vec2 pixel) const;
+  static Button* ButtonFor(const Node& node);
+  void Press(Vec2 pixel);
+  void Release(Vec2 pixel);
+
+  void DrawImage(const Node& node, const Image& image, std::vector<ScreenQuad>& out);
+  void DrawText(const Node& node, const Text& text, std::vector<ScreenQuad>& out);
+  const PixelFont* FontFor(const Text& text);
+  void ReportOnce(const std::string& message);
+
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Canvas*> sorted_;
+  std::vector<Node> nodes_;
+  Ref<Button> pressed_;
+
+  // Reused every frame so that drawing does not allocate.
+  std::vector<ImagePiece> pieces_;
+  std::vector<MarkupSpan> spans_;
+  std::vector<PlacedGlyph> glyphs_;
+  TextLayoutScratch textScratch_;
+  std::vector<std::string> failedFonts_;
+  std::vector<std::string> reported_;
+};
+
+}  // namespace engine
