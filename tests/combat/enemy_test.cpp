@@ -30,7 +30,6 @@ class EnemyTest : public ::testing::Test {
 
 TEST_F(EnemyTest, AGoblinChasesAtItsSpeedAndTurnsAtMost30DegreesAFrame) {
   engine::Object* g = Goblin({-6, 0, 0}, 180);  // facing away from the hero
-  RunFrames(world, 1);
   auto* rb = g->GetComponent<engine::Rigidbody2D>();
   for (int frame = 1; frame <= 6; ++frame) {
     RunFrames(world, 1);
@@ -44,6 +43,7 @@ TEST_F(EnemyTest, AGoblinChasesAtItsSpeedAndTurnsAtMost30DegreesAFrame) {
 TEST_F(EnemyTest, AnArmedGoblinTriesToShootEvery20thFrame) {
   engine::Object* g = Goblin({-6, 0, 0});
   Weapon* w = combat_test::MakeWeapon(world, g, {.range = 8, .delay = 0.2f, .speed = 4, .ammo = 100});
+  w->projectilePrefab = engine::TemplateRef(&engine::Templates::Get("TestMissile"));
   g->GetComponent<EnemyAI>()->weapon = engine::Ref<Weapon>(w);
   RunFrames(world, 100);  // attempts at 20, 40, 60, 80, 100
   EXPECT_EQ(w->ammoLeft, 95);

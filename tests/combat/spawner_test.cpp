@@ -96,11 +96,12 @@ TEST_F(SpawnerTest, ASingleWaveNeverSwitches) {
 
 TEST_F(SpawnerTest, SpawnPointsTooCloseToTheHeroAreSkippedInCyclicOrder) {
   // One point exactly at the minimum distance (used), one closer (skipped).
-  MakeSpawner({{1, 0}, {3, 0}}, {{0, 20}});
-  RunFrames(world, 20);
-  for (LivingBeing* lb : LiveEnemies()) {
-    SCOPED_TRACE(lb->object().Name());
-    EXPECT_GE(engine::Vec2::Distance(lb->transform().Position().xy(), {0, 0}), 2.0f);
+  MakeSpawner({{1, 0}, {3, 0}}, {{0, 3}});
+  for (int frame = 0; frame < 3; ++frame) {
+    RunFrames(world, 1);
+    auto enemies = world.FindAllWithTag("Enemy");
+    ASSERT_EQ(enemies.size(), static_cast<std::size_t>(frame + 1));
+    EXPECT_EQ(enemies.back()->transform.Position(), engine::Vec3(3, 0, 0));
   }
 }
 
@@ -114,6 +115,8 @@ TEST_F(SpawnerTest, AKilledEnemyIsReplacedOnlyAfterTheNextRecount) {
   EXPECT_EQ(world.FindAllWithTag("Enemy").size(), 2u);
   EXPECT_EQ(LiveEnemies().size(), 2u);
   RunFrames(world, 1);  // frame 40: recount 2, then one spawn
+  EXPECT_EQ(world.FindAllWithTag("Enemy").size(), 3u);
+  RunFrames(world, 1);
   EXPECT_EQ(LiveEnemies().size(), 3u);
 }
 

@@ -122,6 +122,7 @@ TEST_F(RewardTest, TheSameTemplateIsNotDroppedTwiceInARow) {
   EXPECT_EQ(CountNamed(world, "TestMedKit"), 6);
   EXPECT_EQ(CountNamed(world, "TestFastSpin"), 6);
   rewards->PowerUpPrefabs.pop_back();  // a single template: every drop is it, with the line
+  Kill();
   log.Clear();
   Kill();
   Kill();
