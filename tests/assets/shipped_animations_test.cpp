@@ -67,7 +67,8 @@ TEST_F(ShippedAnimations, EveryControllerLibraryAndTemplateLoads) {
     loads("controller", n, [](const std::string& s) { AnimatorController::Get(s); });
   for (const auto& n : libraries)
     loads("library", n, [](const std::string& s) { SpriteLibrary::Get(s); });
-  for (const auto& n : templates) loads("template", n, [](const std::string& s) { Templates::Get(s); });
+  for (const auto& n : templates)
+    loads("template", n, [](const std::string& s) { Templates::Get(s); });
 
   // The states and parameters game code plays and sets by name.
   struct Names {
@@ -75,7 +76,8 @@ TEST_F(ShippedAnimations, EveryControllerLibraryAndTemplateLoads) {
     std::vector<const char*> states, parameters;
   };
   const Names used[] = {
-      {"Hero", {"Player_Idle", "Player_Fire", "walk_noweapon", "stand_noweapon", "spin_noweapon"},
+      {"Hero",
+       {"Player_Idle", "Player_Fire", "walk_noweapon", "stand_noweapon", "spin_noweapon"},
        {"isDead"}},
       {"Goblin", {"Walk"}, {"isDead"}},
       {"GoblinShooter", {"Walk"}, {"isDead"}},
@@ -91,8 +93,7 @@ TEST_F(ShippedAnimations, EveryControllerLibraryAndTemplateLoads) {
     for (const char* p : n.parameters) EXPECT_GE(c.FindParameter(p), 0) << p;
   }
   for (const char* t : {"Fx_GoblinHit", "Fx_WallHit", "Fx_Fizzle", "Fx_MissileBurst",
-                        "Fx_BloodDecal", "Fx_Revive", "Fx_Pickup", "Fx_Spawn",
-                        "Fx_ExplosionBlast"})
+                        "Fx_BloodDecal", "Fx_Revive", "Fx_Pickup", "Fx_Spawn", "Fx_ExplosionBlast"})
     EXPECT_TRUE(Templates::Exists(t)) << t;
   const SpriteLibrary& weapons = SpriteLibrary::Get("HeroWeapons");
   EXPECT_EQ(weapons.Find("weapon", "shotgun"), Named("weapon_shotgun"));
@@ -105,11 +106,11 @@ TEST_F(ShippedAnimations, HeroFireKicksTheWeaponAndTheFlashNeverSticks) {
   const float grip = 0.4375f;
   struct Case {
     const char* name;
-    float fireFor;     // seconds of Player_Fire
-    bool dies;         // isDead set then
+    float fireFor;  // seconds of Player_Fire
+    bool dies;      // isDead set then
     const char* state;
-    float kick;        // pivot's offset from the grip
-    const char* flash; // muzzle sprite, or null when not checked
+    float kick;         // pivot's offset from the grip
+    const char* flash;  // muzzle sprite, or null when not checked
     float alpha;
   };
   const Case cases[] = {
@@ -214,7 +215,7 @@ TEST_F(ShippedAnimations, PowerUpBlinksAwayOrSwellsOutWhenCollected) {
     if (alpha != last && i > 96) ++lateFlips;
     last = alpha;
   }
-  EXPECT_GE(earlyFlips, 7);             // about 8 a second
+  EXPECT_GE(earlyFlips, 7);                  // about 8 a second
   EXPECT_GE(lateFlips, earlyFlips / 2 + 2);  // faster: more than half the flips in half the time
   EXPECT_EQ(listener->calls, std::vector<std::string>{"onBecomeInvisible"});
   a.SetTrigger("pickup");
