@@ -71,7 +71,6 @@ std::vector<GallerySection> SpriteSections(int* count, int* sheetCount) {
   auto add = [&](const std::string& heading, const std::vector<const Sprite*>& sprites) {
     GallerySection& section = out.emplace_back();
     section.heading = heading;
-    ++*sheetCount;
     section.detail =
         std::to_string(sprites.size()) + (sprites.size() == 1 ? " sprite" : " sprites");
     for (const Sprite* s : sprites) {
@@ -83,6 +82,7 @@ std::vector<GallerySection> SpriteSections(int* count, int* sheetCount) {
     }
   };
   for (const auto& [sheet, sprites] : sheets) add(sheet, sprites);
+  *sheetCount = static_cast<int>(sheets.size());
   if (!drawnByCode.empty()) add("drawn by code", drawnByCode);
   return out;
 }
