@@ -14,6 +14,22 @@ bool ParseNumber(const std::string& text, T* out) {
   return ec == std::errc() && p == end;
 }
 
+// Pictures beyond this are refused by common GL drivers.
+constexpr int kMinSize = 64;
+constexpr int kMaxSize = 8192;
+
+// "1600x2600"
+bool ParseSize(const std::string& text, int* width, int* height) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  int w = 0, h = 0;
+  if (!ParseNumber(text.substr(0, x), &w) || !ParseNumber(text.substr(x + 1), &h)) return false;
+  if (w < kMinSize || w > kMaxSize || h < kMinSize || h > kMaxSize) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
 }  // namespace
 
 const char* Usage() {
@@ -30,6 +46,7 @@ const char* Usage() {
          "  --data-dir DIR         folder of the stored settings\n"
          "  --assets DIR           folder of the game's data\n"
          "  --screenshot FILE[@N]  write a PNG of frame N (default: the last frame)\n"
+         "  --size WxH             window or picture size in pixels (default 540x960)\n"
          "  --log-level LEVEL      info, warning, error or off\n"
          "  --help                 this text\n";
 }
@@ -118,6 +135,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
         return false;
       }
       o.screenshots.push_back(shot);
+    } else if (a == "--size") {
+      if (!value(&v)) return false;
+      if (!ParseSize(v, &o.width, &o.height)) {
+        *error = "--size needs WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinSize) +
+                 " to " + std::to_string(kMaxSize) + ", got \"" + v + "\"";
+        return false;
+      }
     } else if (a == "--log-level") {
       if (!value(&v)) return false;
       if (!engine::Log::ParseLevel(v, &o.logLevel)) {

@@ -19,7 +19,7 @@ TEST(CommandLine, ParsesEveryOption) {
   ASSERT_TRUE(app::ParseCommandLine(
       {"--headless", "--scene", "Game", "--seed", "7", "--frames", "120", "--input", "in.txt",
        "--data-dir", "/tmp/d", "--log-level", "warning", "--screenshot", "a.png@30",
-       "--screenshot", "b.png", "--bot", "--summary"},
+       "--screenshot", "b.png", "--bot", "--summary", "--size", "1600x2600"},
       &o, &help, &error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -33,6 +33,8 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(o.screenshots[0].frame, 30);
   EXPECT_EQ(o.screenshots[1].frame, -1);
   EXPECT_TRUE(o.bot && o.summary);
+  EXPECT_EQ(o.width, 1600);
+  EXPECT_EQ(o.height, 2600);
 }
 
 TEST(CommandLine, RejectsBadOptionsWithAMessage) {
@@ -40,7 +42,9 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
       {{"--frames", "0"}, "--frames"},       {{"--frames", "ten"}, "--frames"},
       {{"--seed"}, "--seed needs a value"},  {{"--fixed-dt", "-1"}, "--fixed-dt"},
       {{"--log-level", "loud"}, "--log-level"}, {{"--wobble"}, "unknown option \"--wobble\""},
-      {{"--screenshot", "a.png@x"}, "--screenshot"}};
+      {{"--screenshot", "a.png@x"}, "--screenshot"}, {{"--size", "1600"}, "--size needs"},
+      {{"--size", "1600x"}, "--size needs"},    {{"--size", "32x32"}, "from 64 to 8192"},
+      {{"--size", "-540x960"}, "--size needs"}, {{"--size", "9000x16000"}, "--size needs"}};
   for (const auto& [args, piece] : cases) {
     engine::RunOptions o;
     bool help;

@@ -71,6 +71,10 @@ bool InstallBackend(Runtime& runtime) {
   WindowOptions wo;
   wo.visible = !options.headless;
   wo.vsync = wo.visible;
+  if (options.width > 0 && options.height > 0) {
+    wo.width = options.width;
+    wo.height = options.height;
+  }
   std::string error;
   b->window = GlWindow::Create(wo, &error);
   if (!b->window) {

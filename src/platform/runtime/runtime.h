@@ -32,6 +32,10 @@ struct RunOptions {
   std::string assetDir;
   LogLevel logLevel = LogLevel::Info;
   std::vector<ScreenshotRequest> screenshots;
+  // Window (or hidden picture) size in pixels; 0 keeps the default. The game draws into the
+  // largest 9:16 part of it.
+  int width = 0;
+  int height = 0;
   bool bot = false;
   bool summary = false;
 };
