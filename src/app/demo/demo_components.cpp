@@ -1,11 +1,31 @@
 #include "app/demo/demo_components.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
-#include "platform/data/reflect.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/components.h"
+#include "platform/ui/ui.h"
 
 namespace demo {
+namespace {
+
+// A well-mixed 32-bit hash (the finaliser of a common integer hash), so neighbouring cells
+// do not pick neighbouring tiles.
+std::uint32_t Mix(std::uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7feb352dU;
+  h ^= h >> 15;
+  h *= 0x846ca68bU;
+  h ^= h >> 16;
+  return h;
+}
+
+}  // namespace
 
 void PointerLogger::Update() {
   if (engine::Input::PointerPressed())
@@ -34,10 +54,143 @@ engine::Routine Heartbeat::Greet() {
   engine::Log::Info(engine::Format("Demo scene '{0}' is running", object().Name()));
 }
 
+// ---------------------------------------------------------------- tiles
+
+const engine::Sprite* TileGrid::TileAt(int column, int row) const {
+  if (tiles.empty()) return nullptr;
+  std::uint32_t h = Mix(static_cast<std::uint32_t>(seed) * 0x9e3779b9U ^
+                        Mix(static_cast<std::uint32_t>(column) * 73856093U ^
+                            static_cast<std::uint32_t>(row) * 19349663U));
+  return tiles[h % tiles.size()];
+}
+
+void TileGrid::Start() {
+  if (tiles.empty() || columns < 1 || rows < 1) {
+    engine::Log::Warning(engine::Format(
+        "TileGrid on '{0}' has nothing to lay: it needs tiles and at least one column and row",
+        object().Path()));
+    return;
+  }
+  // Centred on the object: an odd count puts a tile centre on it, an even one a joint.
+  const float x0 = -0.5f * static_cast<float>(columns - 1) * tileSize;
+  const float y0 = -0.5f * static_cast<float>(rows - 1) * tileSize;
+  engine::World* world = object().GetWorld();
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      engine::Object* tile =
+          world->CreateObject(engine::Format("Tile {0},{1}", c, r), &transform());
+      tile->transform.SetLocalPosition(
+          {x0 + static_cast<float>(c) * tileSize, y0 + static_cast<float>(r) * tileSize, 0});
+      auto* sr = tile->AddComponent<engine::SpriteRenderer>();
+      sr->sprite = TileAt(c, r);
+      sr->color = color;
+      sr->sortingLayer = sortingLayer;
+      sr->orderInLayer = orderInLayer;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- physics
+
+void Launcher::Start() {
+  auto* body = GetComponent<engine::Rigidbody2D>();
+  if (!body) {
+    engine::Log::Warning(
+        engine::Format("Launcher on '{0}' has no Rigidbody2D to launch", object().Path()));
+    return;
+  }
+  body->SetVelocity(velocity);
+  body->SetAngularVelocity(angularVelocity);
+}
+
+void TriggerLogger::OnTriggerContact(engine::Collider2D& other) {
+  ++entries_;
+  engine::Log::Info(engine::Format("Trigger entered by {0}", other.object().Name()));
+  onEnter.Invoke();
+}
+
+// ---------------------------------------------------------------- interface
+
+void ClickCounter::Start() { Show(); }
+
+void ClickCounter::Count() {
+  ++clicks_;
+  engine::Log::Info(engine::Format("Button clicked ({0})", clicks_));
+  Show();
+}
+
+void ClickCounter::Show() {
+  if (engine::Text* t = display.get()) t->SetText(engine::Format(displayFormat, clicks_));
+}
+
+void TextReveal::Start() {
+  engine::Text* text = GetComponent<engine::Text>();
+  target_ = text;
+  if (!text) {
+    engine::Log::Warning(
+        engine::Format("TextReveal on '{0}' has no Text to reveal", object().Path()));
+    return;
+  }
+  line_ = text->GetText();
+  // Steps fall between UTF-8 characters, never inside one.
+  for (std::size_t i = 0; i < line_.size(); ++i)
+    if ((static_cast<unsigned char>(line_[i]) & 0xC0) != 0x80) cuts_.push_back(i);
+  cuts_.push_back(line_.size());
+  Show();
+}
+
+void TextReveal::Update() {
+  if (!target_ || line_.empty() || charactersPerSecond <= 0) return;
+  elapsed_ += engine::Time::DeltaTime();
+  const float cycle = static_cast<float>(cuts_.size() - 1) / charactersPerSecond +
+                      std::max(holdSeconds, 0.0f);
+  if (elapsed_ >= cycle) elapsed_ = 0;
+  Show();
+}
+
+void TextReveal::Show() {
+  const int characters = static_cast<int>(cuts_.size()) - 1;
+  const int shown = charactersPerSecond > 0
+                        ? std::min(static_cast<int>(elapsed_ * charactersPerSecond), characters)
+                        : characters;
+  engine::Text* text = target_.get();
+  if (!text || shown == shown_) return;
+  shown_ = shown;
+  if (shown == characters) {
+    text->SetText(line_);
+    return;
+  }
+  const std::size_t cut = cuts_[static_cast<std::size_t>(shown)];
+  text->SetText(line_.substr(0, cut) + "<color=#00000000>" + line_.substr(cut) + "</color>");
+}
+
 WB_REGISTER_COMPONENT(PointerLogger, "PointerLogger") {}
 WB_REGISTER_COMPONENT(Spinner, "Spinner") { t.Field("degreesPerSecond", &Spinner::degreesPerSecond); }
 WB_REGISTER_COMPONENT(Heartbeat, "Heartbeat") {
   t.Field("intervalSeconds", &Heartbeat::intervalSeconds).Op("Beat", &Heartbeat::Beat);
+}
+WB_REGISTER_COMPONENT(TileGrid, "TileGrid") {
+  t.Field("tiles", &TileGrid::tiles)
+      .Field("columns", &TileGrid::columns)
+      .Field("rows", &TileGrid::rows)
+      .Field("tileSize", &TileGrid::tileSize)
+      .Field("seed", &TileGrid::seed)
+      .Field("sortingLayer", &TileGrid::sortingLayer)
+      .Field("orderInLayer", &TileGrid::orderInLayer)
+      .Field("color", &TileGrid::color);
+}
+WB_REGISTER_COMPONENT(Launcher, "Launcher") {
+  t.Field("velocity", &Launcher::velocity).Field("angularVelocity", &Launcher::angularVelocity);
+}
+WB_REGISTER_COMPONENT(TriggerLogger, "TriggerLogger") { t.Field("onEnter", &TriggerLogger::onEnter); }
+WB_REGISTER_COMPONENT(ClickCounter, "ClickCounter") {
+  t.Field("display", &ClickCounter::display)
+      .Field("displayFormat", &ClickCounter::displayFormat)
+      .Op("Count", &ClickCounter::Count);
+}
+WB_REGISTER_COMPONENT(TextReveal, "TextReveal") {
+  t.Field("charactersPerSecond", &TextReveal::charactersPerSecond)
+      .Field("holdSeconds", &TextReveal::holdSeconds);
 }
 
 }  // namespace demo

@@ -1,7 +1,17 @@
-// Small behaviours for the engine's demo scene.
+// Small behaviours for the engine's demo scene (assets/scenes/EngineDemo.scene.json).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/data/reflect.h"
+#include "platform/render/sprite.h"
+
+namespace engine {
+class Text;
+}
 
 namespace demo {
 
@@ -32,6 +42,88 @@ class Heartbeat : public engine::Component {
  private:
   engine::Routine Greet();
   int beats_ = 0;
+};
+
+// Lays a grid of sprite tiles centred on its object, one child object per tile. Each cell
+// picks from `tiles` by a hash of its place and `seed`, so the floor looks the same on every
+// run whatever the game's random seed; list a tile twice to make it twice as common.
+class TileGrid : public engine::Component {
+ public:
+  std::vector<const engine::Sprite*> tiles;
+  int columns = 1;
+  int rows = 1;
+  float tileSize = 1;  // world units between tile centres
+  int seed = 0;
+  std::string sortingLayer = "Floor";
+  int orderInLayer = 0;
+  engine::Color color{1, 1, 1, 1};
+
+  // The tile a cell shows (column 0 left, row 0 bottom); null when there are no tiles.
+  const engine::Sprite* TileAt(int column, int row) const;
+
+ protected:
+  void Start() override;
+};
+
+// Gives the Rigidbody2D of its object a velocity and a spin when it starts.
+class Launcher : public engine::Component {
+ public:
+  engine::Vec2 velocity{3, 2};
+  float angularVelocity = 0;  // degrees per second
+
+ protected:
+  void Start() override;
+};
+
+// On a trigger collider's object: logs every entry and runs the calls bound in data.
+class TriggerLogger : public engine::Component {
+ public:
+  engine::CallList onEnter;
+  int Entries() const { return entries_; }
+
+ protected:
+  void OnTriggerContact(engine::Collider2D& other) override;
+
+ private:
+  int entries_ = 0;
+};
+
+// Counts the clicks it is told about (bind Count to a button), logs each one and shows the
+// count on an optional text.
+class ClickCounter : public engine::Component {
+ public:
+  engine::Ref<engine::Text> display;
+  std::string displayFormat = "Clicks: {0}";  // {0} is the count
+  void Count();
+  int Clicks() const { return clicks_; }
+
+ protected:
+  void Start() override;
+
+ private:
+  void Show();
+  int clicks_ = 0;
+};
+
+// Types the text of its object's Text in, character by character, then holds it and starts
+// over. The characters still to come are drawn fully transparent, so the line never moves.
+// The text must be plain (no markup of its own).
+class TextReveal : public engine::Component {
+ public:
+  float charactersPerSecond = 14;
+  float holdSeconds = 2.5f;
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  void Show();
+  engine::Ref<engine::Text> target_;
+  std::string line_;
+  std::vector<std::size_t> cuts_;  // byte offset of every character, and of the end
+  float elapsed_ = 0;
+  int shown_ = -1;
 };
 
 }  // namespace demo
