@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "combat/living_being.h"
+#include "combat/projectile.h"
 #include "combat/player_controller.h"
 #include "platform/core/input.h"
 #include "platform/core/time.h"
@@ -44,9 +45,11 @@ void Bot::PollInput() {
   const Vec2 pos = heroObject->transform.Position().xy();
   const Vec2 facing = heroObject->transform.Right();
   const float range = weapon ? weapon->range : 5.0f;
-  const float halfSpread = weapon ? std::max(4.0f, weapon->spreadRangeDegrees * 0.35f) : 6.0f;
+  const float halfSpread = weapon ? weapon->spreadRangeDegrees * 0.5f : 10.0f;
+  const float reach = range * 0.95f;
 
-  // What is around: the nearest goblin, the goblins close by and their centre.
+  // What is around: the nearest goblin, the goblins close by and their centre, and whether the
+  // spin has one of them in the cone of the weapon right now.
   float nearest = 1e9f;
   int crowd = 0;
   Vec2 crowdCentre;
@@ -61,19 +64,66 @@ void Bot::PollInput() {
       ++crowd;
       crowdCentre += o->transform.Position().xy();
     }
-    if (d < range * 0.9f && AngleBetween(facing, to) < halfSpread + 20.0f / std::max(d, 1.0f))
-      aimed = true;
+    // The goblin's own width counts: close ones fill a wide angle.
+    float cone = std::atan2(0.4f, std::max(d, 0.4f)) * engine::kRad2Deg + halfSpread * 0.6f;
+    if (d < reach && AngleBetween(facing, to) < cone) aimed = true;
+  }
+
+  // Walls close by: the recoil should carry the hero away from them, not into a corner.
+  constexpr float kHalfW = 5.5f, kHalfH = 9.5f;
+  Vec2 wallPush;
+  if (pos.x > kHalfW - 1.3f) wallPush.x -= 1;
+  if (pos.x < -kHalfW + 1.3f) wallPush.x += 1;
+  if (pos.y > kHalfH - 1.3f) wallPush.y -= 1;
+  if (pos.y < -kHalfH + 1.3f) wallPush.y += 1;
+
+  // The goblin closest in angle among those near enough to be a threat.
+  float threatAngle = 999;
+  for (engine::Object* o : world.FindAllWithTag("Enemy")) {
+    auto* lb = o->GetComponent<Whirlboom::LivingBeing>();
+    if (!lb || !lb->IsAlive()) continue;
+    Vec2 to = o->transform.Position().xy() - pos;
+    if (to.Length() < 2.4f) threatAngle = std::min(threatAngle, AngleBetween(facing, to));
+  }
+
+  // A fireball that will pass close within a second: dodge it sideways with the recoil.
+  bool dodge = false;
+  for (const auto& o : world.Objects()) {
+    auto* p = o->GetComponent<Whirlboom::Projectile>();
+    if (!p || o->IsDestroyed() || p->enemyTag != "Player") continue;
+    Vec2 mp = o->transform.Position().xy();
+    Vec2 dir = p->startingDirection.Normalized();
+    float along = Vec2::Dot(pos - mp, dir);
+    if (along < 0 || along > p->startingSpeed * 1.0f) continue;
+    float miss = ((mp + dir * along) - pos).Length();
+    if (miss < 0.8f && AngleBetween(facing, dir) > 55.0f && AngleBetween(facing, dir) < 125.0f)
+      dodge = true;
+  }
+
+  // Where this shot's kick would carry the hero, and whether a goblin waits there.
+  const Vec2 landing = pos - facing * 2.2f;
+  bool landingSafe = true;
+  for (engine::Object* o : world.FindAllWithTag("Enemy")) {
+    auto* lb = o->GetComponent<Whirlboom::LivingBeing>();
+    if (lb && lb->IsAlive() && Vec2::Distance(o->transform.Position().xy(), landing) < 1.6f)
+      landingSafe = false;
   }
 
   bool fire = false;
-  if (crowd >= 2) {
+  if (dodge || threatAngle < 115.0f) {
+    // A fireball about to hit, or a goblin too close to wait for a clean aim: a shot its way, or
+    // across it, kicks the hero clear.
+    fire = true;
+  } else if (crowd >= 2) {
     // Out of the crowd: the recoil pushes against the facing, so face the crowd and shoot.
     Vec2 away = (pos - crowdCentre / static_cast<float>(crowd)).Normalized();
     fire = AngleBetween(facing, -away) < 25.0f || aimed;
   } else if (aimed) {
-    fire = true;
-  } else if (nearest > 4.0f) {
-    // Nothing to shoot at: drift towards a power-up, or back towards the middle.
+    fire = landingSafe;
+  } else if (wallPush.SqrLength() > 0 && nearest > 3.5f) {
+    fire = landingSafe && AngleBetween(facing, -wallPush) < 15.0f;
+  } else if (nearest > 5.0f || (hero->livingBeing()->health < 2 && nearest > 3.0f)) {
+    // Nothing to shoot at (or hurt): drift towards a power-up, or back towards the middle.
     Vec2 goal = pos * -1.0f;
     float best = 1e9f;
     for (const auto& o : world.Objects()) {
@@ -85,11 +135,12 @@ void Bot::PollInput() {
         goal = o->transform.Position().xy() - pos;
       }
     }
-    if (goal.Length() > 2.0f) fire = AngleBetween(facing, -goal) < 10.0f;
+    if (goal.Length() > 1.5f) fire = landingSafe && AngleBetween(facing, -goal) < 10.0f;
   }
 
   const bool reloaded = engine::Time::ScaledTime() - lastRelease_ >= hero->reloadTime;
-  const bool wantSlow = nearest < 3.5f && hero->slowMotionLeft() > 0.25f;
+  // Slow motion does not change what a perfect player sees, but it is what a person would do.
+  const bool wantSlow = nearest < 2.5f && hero->slowMotionLeft() > 0.5f;
   if (fire && reloaded) {
     if (holding_) {
       release();
@@ -99,10 +150,9 @@ void Bot::PollInput() {
       tapping_ = true;
     }
   } else if (wantSlow && !holding_) {
+    // Held until a shot is wanted: every release fires.
     engine::Input::PointerDown(kOffUi);
     holding_ = true;
-  } else if (holding_ && !wantSlow && nearest > 5.0f) {
-    release();
   }
 }
 

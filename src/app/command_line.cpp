@@ -44,7 +44,7 @@ const char* Usage() {
          "  --bot                  the game plays itself\n"
          "  --summary              print a JSON summary line at exit\n"
          "  --data-dir DIR         folder of the stored settings\n"
-         "  --assets DIR           folder of the game's data\n"
+         "  --assets DIR           a data folder searched before the game's own\n"
          "  --screenshot FILE[@N]  write a PNG of frame N (default: the last frame)\n"
          "  --size WxH             window or picture size in pixels (default 540x960)\n"
          "  --log-level LEVEL      info, warning, error or off\n"
@@ -114,7 +114,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
     } else if (a == "--data-dir") {
       if (!value(&o.dataDir)) return false;
     } else if (a == "--assets") {
-      if (!value(&o.assetDir)) return false;
+      if (!value(&v)) return false;
+      o.assetDirs.push_back(v);
     } else if (a == "--screenshot") {
       if (!value(&v)) return false;
       engine::ScreenshotRequest shot;

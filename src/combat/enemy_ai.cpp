@@ -73,6 +73,8 @@ void EnemyAI::DisableRagdoll() {
 void MeleeAttack::OnTriggerContact(engine::Collider2D& other) {
   engine::Object& target = other.object();
   if (!target.CompareTag(targetTag)) return;
+  // A fallen goblin's reach stays on its body for a while; the dead do not strike.
+  if (LivingBeing* own = object().GetComponentInParent<LivingBeing>(); own && !own->IsAlive()) return;
   if (LivingBeing* lb = target.GetComponentInParent<LivingBeing>()) lb->TakeDamage(damage);
   if (knockBackForce > 0) {
     engine::Rigidbody2D* rb = other.AttachedRigidbody();

@@ -20,6 +20,8 @@ void PlayerController::Wake() {
   if (!weaponTypesMap.empty()) SelectWeaponFromPreferences();
 }
 
+Whirlboom::LivingBeing* PlayerController::livingBeing() const { return _livingBeing.get(); }
+
 void PlayerController::OnEnable() {
   Time::SetTimeScale(1);
   _isInSlowMotion = false;

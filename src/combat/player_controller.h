@@ -42,7 +42,7 @@ class PlayerController : public engine::Component {
 
   float slowMotionLeft() const { return _slowMotionLeft; }
   bool isInSlowMotion() const { return _isInSlowMotion; }
-  Whirlboom::LivingBeing* livingBeing() const { return _livingBeing.get(); }
+  Whirlboom::LivingBeing* livingBeing() const;
 
   void Fire();
   void AwardWithSlowMo(float seconds);

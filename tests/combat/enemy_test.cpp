@@ -103,6 +103,15 @@ TEST_F(EnemyTest, AMeleeHitHurtsTheHero) {
   EXPECT_EQ(hero.being->health, 1);
 }
 
+TEST_F(EnemyTest, AFallenGoblinsReachDoesNotStrike) {
+  engine::Object* g = Goblin({-3, 0, 0});
+  RunFrames(world, 2);
+  g->GetComponent<Whirlboom::LivingBeing>()->TakeDamage(10);
+  g->transform.SetPosition({-1.1f, 0, 0});  // its body slides onto the hero
+  RunFrames(world, 10);
+  EXPECT_EQ(hero.being->health, 2);
+}
+
 TEST_F(EnemyTest, APausedGameStandsStill) {
   engine::Object* g = Goblin({-6, 0, 0}, 180);
   RunFrames(world, 1);

@@ -70,7 +70,8 @@ TemplateStore& Store() {
 }
 
 Object* BuildObject(const Json& j, Transform* parent, const std::string& parentPath,
-                    ObjectTree& tree, LoadContext& ctx, const std::string& defaultName);
+                    ObjectTree& tree, LoadContext& ctx, const std::string& defaultName,
+                    Object* existing = nullptr);
 
 void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext& ctx) {
   if (!list.is_array()) ctx.Fail("\"components\" must be an array");
@@ -109,8 +110,10 @@ void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext&
   ctx.componentType.clear();
 }
 
+// With `existing`, the entry overrides a part of a template copy instead of making an object.
 Object* BuildObject(const Json& j, Transform* parent, const std::string& parentPath,
-                    ObjectTree& tree, LoadContext& ctx, const std::string& defaultName) {
+                    ObjectTree& tree, LoadContext& ctx, const std::string& defaultName,
+                    Object* existing) {
   if (!j.is_object()) ctx.Fail("an object must be a JSON object, got " + JsonTypeName(j));
   std::string name = defaultName;
   if (j.contains("name")) {
@@ -126,7 +129,11 @@ Object* BuildObject(const Json& j, Transform* parent, const std::string& parentP
 
   Object* o = nullptr;
   bool fromTemplate = false;
-  if (j.contains("template")) {
+  if (existing) {
+    if (j.contains("template")) ctx.Fail("a part of a template copy cannot name a template");
+    o = existing;
+    fromTemplate = true;
+  } else if (j.contains("template")) {
     ctx.field = "template";
     if (!j["template"].is_string()) ctx.Fail("\"template\" must name a template");
     std::string tname = j["template"].get<std::string>();
@@ -155,7 +162,9 @@ Object* BuildObject(const Json& j, Transform* parent, const std::string& parentP
   }
   o->SetName(name);
   ctx.objectPath = path;
-  if (fromTemplate) {
+  if (existing) {
+    // Already registered with the template copy it belongs to.
+  } else if (fromTemplate) {
     RegisterSubtree(o, path, ctx);
   } else {
     ctx.RegisterPath(path, o);
@@ -213,7 +222,19 @@ Object* BuildObject(const Json& j, Transform* parent, const std::string& parentP
     ctx.field = "children";
     if (!j["children"].is_array()) ctx.Fail("\"children\" must be an array");
     ctx.field.clear();
-    for (const Json& child : j["children"]) BuildObject(child, &o->transform, path, tree, ctx, "Object");
+    for (const Json& child : j["children"]) {
+      // On a template copy, an entry named like one of its children overrides that child.
+      Object* part = nullptr;
+      if (fromTemplate && child.is_object() && child.contains("name") && child["name"].is_string() &&
+          !child.contains("template")) {
+        for (Transform* t : o->transform.Children())
+          if (t->object().Name() == child["name"].get<std::string>()) {
+            part = &t->object();
+            break;
+          }
+      }
+      BuildObject(child, &o->transform, path, tree, ctx, "Object", part);
+    }
     ctx.objectPath = path;
   }
   return o;

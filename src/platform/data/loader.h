@@ -6,7 +6,8 @@
 //     "children": [ ... ] }
 // A scene file is { "objects": [ ... ] }; a template file is one object, named by its file
 // (assets/templates/**/<Name>.json). On a template copy, a component entry whose type the
-// copy already has overrides that component's fields; other entries add components.
+// copy already has overrides that component's fields; other entries add components; a child
+// entry named like one of the copy's children overrides that child the same way.
 // References name objects by path from the file's top ("Hero/Shotgun"); see reflect.h.
 // Every problem is reported once, with the file, the object path and the field.
 #pragma once

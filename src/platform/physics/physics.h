@@ -156,6 +156,8 @@ class PhysicsSystem : public Service {
   int BodyCount() const;
   int FixtureCount() const;
   int ContactCount() const;
+  // The Box2D world itself (a b2World), for benchmarks that time Box2D alone.
+  void* NativeWorld();
 
  private:
   friend class Rigidbody2D;

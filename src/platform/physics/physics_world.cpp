@@ -617,4 +617,6 @@ int PhysicsSystem::ContactCount() const {
   return impl_->world.GetContactCount();
 }
 
+void* PhysicsSystem::NativeWorld() { return &impl_->world; }
+
 }  // namespace engine

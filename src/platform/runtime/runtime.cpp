@@ -31,7 +31,8 @@ int Runtime::Start() {
   Log::SetMinLevel(options_.logLevel);
   if (options_.seed) Random::Seed(*options_.seed);
   else Random::SeedFromEntropy();
-  if (!options_.assetDir.empty()) Assets::SetRoot(options_.assetDir);
+  // Extra data folders are searched before the game's own, so they can add or replace files.
+  for (const std::string& dir : options_.assetDirs) Assets::AddRoot(dir);
   Settings::SetFolder(options_.dataDir.empty() ? Settings::DefaultFolder() : options_.dataDir);
 
   AudioSystem::SetDeviceAllowed(!options_.headless);

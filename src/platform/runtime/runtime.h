@@ -29,7 +29,7 @@ struct RunOptions {
   std::optional<float> fixedDt;
   std::string inputFile;
   std::string dataDir;
-  std::string assetDir;
+  std::vector<std::string> assetDirs;  // searched before the game's own data
   LogLevel logLevel = LogLevel::Info;
   std::vector<ScreenshotRequest> screenshots;
   // Window (or hidden picture) size in pixels; 0 keeps the default. The game draws into the

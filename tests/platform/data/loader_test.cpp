@@ -110,6 +110,10 @@ TEST(Loader, ReadsEveryKindOfField) {
   EXPECT_EQ(placed->GetComponent<TestHealth>()->startingHealth, 9u);
   EXPECT_EQ(placed->GetComponent<TestLinker>()->part.get(), world.FindByPath("PlacedShot/Trail"));
   EXPECT_EQ(placed->transform.Position(), engine::Vec3(5, 5, 0));
+  // Its children: one overridden by name, one added.
+  EXPECT_EQ(placed->transform.Find("Trail")->LocalPosition(), engine::Vec3(-1, 0, 0));
+  EXPECT_EQ(placed->transform.ChildCount(), 2u);
+  EXPECT_NE(world.FindByPath("PlacedShot/Extra"), nullptr);
 }
 
 TEST(Loader, TemplateCopiesPointAtTheirOwnParts) {

@@ -1,0 +1,71 @@
+// End-to-end runs of the real game binary on the arena's data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "test_support.h"
+
+namespace {
+
+using testing_support::RunGameBinary;
+
+class ArenaRun : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testing_support::MakeTempDir(); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Input(const std::string& text) {
+    std::string path = dir_ + "/input.txt";
+    std::ofstream(path) << text;
+    return path;
+  }
+  int Run(std::vector<std::string> args) {
+    args.push_back("--data-dir");
+    args.push_back(dir_);
+    return RunGameBinary(args, &out_, &err_);
+  }
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (std::size_t at = err_.find(text); at != std::string::npos; at = err_.find(text, at + 1)) ++n;
+    return n;
+  }
+  std::string dir_, out_, err_;
+};
+
+TEST_F(ArenaRun, AScriptedDrillKillsSwitchesTheWaveAndRunsOutOfShells) {
+  int code = Run({"--headless", "--scene", "ArenaDrill", "--assets", WB_FIXTURE_DIR, "--seed", "7",
+                  "--frames", "150", "--input",
+                  Input("10 press\n11 release\n50 press\n51 release\n90 press\n91 release\n")});
+  EXPECT_EQ(code, 0) << err_;
+  EXPECT_EQ(Count("[info] Selected Weapon: shotgun\n"), 1) << err_;
+  EXPECT_EQ(Count("[info] 1 enemies killed. Switching to new settings - 1\n"), 1) << err_;
+  EXPECT_EQ(Count("[info] Can't shoot: no ammo left\n"), 1) << err_;
+  EXPECT_EQ(Count("[error]"), 0) << err_;
+}
+
+TEST_F(ArenaRun, TheArenaPlaysScriptedInputWithoutErrors) {
+  std::string script;
+  for (int f = 20; f < 1200; f += 45) script += std::to_string(f) + " press\n" + std::to_string(f + 25) + " release\n";
+  int code = Run({"--headless", "--scene", "Game", "--seed", "7", "--frames", "1200", "--input", Input(script),
+                  "--summary"});
+  EXPECT_EQ(code, 0) << err_;
+  EXPECT_EQ(Count("[error]"), 0) << err_;
+  EXPECT_EQ(Count("[info] Selected Weapon: shotgun\n"), 1);
+  auto summary = nlohmann::json::parse(out_.substr(out_.rfind('{')));
+  EXPECT_EQ(summary["frames"], 1200);
+}
+
+TEST_F(ArenaRun, ALongBotRunKillsGoblinsAndKeepsTheObjectCountBounded) {
+  int code = Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "20000", "--summary"});
+  ASSERT_EQ(code, 0) << err_;
+  EXPECT_EQ(Count("[error]"), 0) << err_.substr(0, 4000);
+  auto s = nlohmann::json::parse(out_.substr(out_.rfind('{')));
+  EXPECT_GT(s["kills"].get<int>(), 10) << s.dump();
+  // Bodies, decals, effects and spent power-ups all remove themselves.
+  EXPECT_LT(s["maxLiveObjects"].get<int>(), 700) << s.dump();
+  EXPECT_LT(s["liveObjects"].get<int>(), 700) << s.dump();
+}
+
+}  // namespace
