@@ -33,7 +33,9 @@ TEST_F(EnemyTest, AGoblinChasesAtItsSpeedAndTurnsAtMost30DegreesAFrame) {
   auto* rb = g->GetComponent<engine::Rigidbody2D>();
   for (int frame = 1; frame <= 6; ++frame) {
     RunFrames(world, 1);
-    if (frame < 6) EXPECT_GT(std::fabs(engine::DeltaAngle(g->transform.Rotation(), 0)), 1.0f);
+    if (frame < 6) {
+      EXPECT_GT(std::fabs(engine::DeltaAngle(g->transform.Rotation(), 0)), 1.0f);
+    }
   }
   EXPECT_NEAR(engine::DeltaAngle(g->transform.Rotation(), 0), 0, 1e-3);
   EXPECT_NEAR(rb->Velocity().x, 1.0f, 1e-3);

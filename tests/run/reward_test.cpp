@@ -110,7 +110,9 @@ TEST_F(RewardTest, ASuccessfulRollDropsWhereTheEnemyDiedAndResetsTheCount) {
   EXPECT_TRUE(log.Has("[info] Successfull roll: chance 2, rolled "));
   ASSERT_EQ(PowerUps(), 1);
   for (const auto& o : world.Objects())
-    if (o->GetComponent<BasePowerUp>()) EXPECT_EQ(o->transform.Position(), engine::Vec3(3, -2, 0));
+    if (o->GetComponent<BasePowerUp>()) {
+      EXPECT_EQ(o->transform.Position(), engine::Vec3(3, -2, 0));
+    }
   EXPECT_EQ(rewards->killsSinceLastPowerupDrop(), 0);
 }
 
