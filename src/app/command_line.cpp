@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -155,6 +156,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
     }
   }
   if (o.headless && !o.fixedDt) o.fixedDt = engine::kPhysicsBaseStep;
+  // A headless run taken for its pictures ends with its last picture (the second frame when
+  // no frame is named, so that everything has started and been drawn once).
+  if (o.headless && !o.frames && !o.seconds && !o.screenshots.empty()) {
+    long long last = 2;
+    for (const auto& shot : o.screenshots) last = std::max(last, shot.frame);
+    o.frames = last;
+  }
   *out = std::move(o);
   return true;
 }

@@ -37,6 +37,19 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(o.height, 2600);
 }
 
+TEST(CommandLine, AHeadlessRunForPicturesEndsWithItsLastPicture) {
+  engine::RunOptions o;
+  bool help;
+  std::string error;
+  ASSERT_TRUE(app::ParseCommandLine({"--headless", "--screenshot", "a.png"}, &o, &help, &error));
+  EXPECT_EQ(*o.frames, 2);
+  ASSERT_TRUE(app::ParseCommandLine({"--headless", "--screenshot", "a.png@90", "--screenshot", "b.png"},
+                                    &o, &help, &error));
+  EXPECT_EQ(*o.frames, 90);
+  ASSERT_TRUE(app::ParseCommandLine({"--screenshot", "a.png"}, &o, &help, &error));
+  EXPECT_FALSE(o.frames);  // a window stays open until closed
+}
+
 TEST(CommandLine, RejectsBadOptionsWithAMessage) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--frames", "0"}, "--frames"},       {{"--frames", "ten"}, "--frames"},
