@@ -12,21 +12,6 @@
 #include "platform/ui/ui.h"
 
 namespace demo {
-namespace {
-
-// A well-mixed 32-bit hash (the finaliser of a common integer hash), so neighbouring cells
-// do not pick neighbouring tiles.
-std::uint32_t Mix(std::uint32_t h) {
-  h ^= h >> 16;
-  h *= 0x7feb352dU;
-  h ^= h >> 15;
-  h *= 0x846ca68bU;
-  h ^= h >> 16;
-  return h;
-}
-
-}  // namespace
-
 void PointerLogger::Update() {
   if (engine::Input::PointerPressed())
     engine::Log::Info(engine::Format("Pointer pressed at frame {0}", engine::Time::FrameCount()));
@@ -52,42 +37,6 @@ void Heartbeat::Beat() {
 engine::Routine Heartbeat::Greet() {
   co_await engine::WaitSeconds{0.5f};
   engine::Log::Info(engine::Format("Demo scene '{0}' is running", object().Name()));
-}
-
-// ---------------------------------------------------------------- tiles
-
-const engine::Sprite* TileGrid::TileAt(int column, int row) const {
-  if (tiles.empty()) return nullptr;
-  std::uint32_t h = Mix(static_cast<std::uint32_t>(seed) * 0x9e3779b9U ^
-                        Mix(static_cast<std::uint32_t>(column) * 73856093U ^
-                            static_cast<std::uint32_t>(row) * 19349663U));
-  return tiles[h % tiles.size()];
-}
-
-void TileGrid::Start() {
-  if (tiles.empty() || columns < 1 || rows < 1) {
-    engine::Log::Warning(engine::Format(
-        "TileGrid on '{0}' has nothing to lay: it needs tiles and at least one column and row",
-        object().Path()));
-    return;
-  }
-  // Centred on the object: an odd count puts a tile centre on it, an even one a joint.
-  const float x0 = -0.5f * static_cast<float>(columns - 1) * tileSize;
-  const float y0 = -0.5f * static_cast<float>(rows - 1) * tileSize;
-  engine::World* world = object().GetWorld();
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      engine::Object* tile =
-          world->CreateObject(engine::Format("Tile {0},{1}", c, r), &transform());
-      tile->transform.SetLocalPosition(
-          {x0 + static_cast<float>(c) * tileSize, y0 + static_cast<float>(r) * tileSize, 0});
-      auto* sr = tile->AddComponent<engine::SpriteRenderer>();
-      sr->sprite = TileAt(c, r);
-      sr->color = color;
-      sr->sortingLayer = sortingLayer;
-      sr->orderInLayer = orderInLayer;
-    }
-  }
 }
 
 // ---------------------------------------------------------------- physics
@@ -168,16 +117,6 @@ WB_REGISTER_COMPONENT(PointerLogger, "PointerLogger") {}
 WB_REGISTER_COMPONENT(Spinner, "Spinner") { t.Field("degreesPerSecond", &Spinner::degreesPerSecond); }
 WB_REGISTER_COMPONENT(Heartbeat, "Heartbeat") {
   t.Field("intervalSeconds", &Heartbeat::intervalSeconds).Op("Beat", &Heartbeat::Beat);
-}
-WB_REGISTER_COMPONENT(TileGrid, "TileGrid") {
-  t.Field("tiles", &TileGrid::tiles)
-      .Field("columns", &TileGrid::columns)
-      .Field("rows", &TileGrid::rows)
-      .Field("tileSize", &TileGrid::tileSize)
-      .Field("seed", &TileGrid::seed)
-      .Field("sortingLayer", &TileGrid::sortingLayer)
-      .Field("orderInLayer", &TileGrid::orderInLayer)
-      .Field("color", &TileGrid::color);
 }
 WB_REGISTER_COMPONENT(Launcher, "Launcher") {
   t.Field("velocity", &Launcher::velocity).Field("angularVelocity", &Launcher::angularVelocity);
