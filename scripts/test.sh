@@ -8,4 +8,6 @@ build="${WB_BUILD_DIR:-$root/build}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc 2>/dev/null || echo 2)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+[ "$jobs" -gt 8 ] && jobs=8
+ctest --output-on-failure --parallel "$jobs"
