@@ -3,6 +3,7 @@
 #include "app/bot.h"
 #include "app/summary.h"
 #include "platform/backend/backend.h"
+#include "platform/runtime/input_script.h"
 
 namespace app {
 
@@ -14,6 +15,12 @@ int RunGame(engine::RunOptions options) {
   if (runtime.options().bot)
     runtime.onStarted.push_back([](engine::Runtime& rt) {
       rt.world().AddService(std::make_unique<Bot>());
+    });
+  // After the bot, so that it records what the bot did too.
+  if (!runtime.options().recordInputFile.empty())
+    runtime.onStarted.push_back([](engine::Runtime& rt) {
+      rt.world().AddService(
+          std::make_unique<engine::InputRecorder>(rt.options().recordInputFile));
     });
   return runtime.Run();
 }

@@ -42,6 +42,7 @@ const char* Usage() {
          "  --seconds S            stop after S seconds of real (or fixed) time\n"
          "  --fixed-dt S           use a fixed frame time of S seconds\n"
          "  --input FILE           scripted input: '<frame> press|release|click <path>'\n"
+         "  --record-input FILE    write the pointer's presses and releases as an input script\n"
          "  --bot                  the game plays itself\n"
          "  --summary              print a JSON summary line at exit\n"
          "  --data-dir DIR         folder of the stored settings\n"
@@ -112,6 +113,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
       o.fixedDt = s;
     } else if (a == "--input") {
       if (!value(&o.inputFile)) return false;
+    } else if (a == "--record-input") {
+      if (!value(&o.recordInputFile)) return false;
     } else if (a == "--data-dir") {
       if (!value(&o.dataDir)) return false;
     } else if (a == "--assets") {

@@ -19,7 +19,8 @@ TEST(CommandLine, ParsesEveryOption) {
   ASSERT_TRUE(app::ParseCommandLine(
       {"--headless", "--scene", "Game", "--seed", "7", "--frames", "120", "--input", "in.txt",
        "--data-dir", "/tmp/d", "--log-level", "warning", "--screenshot", "a.png@30",
-       "--screenshot", "b.png", "--bot", "--summary", "--size", "1600x2600"},
+       "--screenshot", "b.png", "--bot", "--summary", "--size", "1600x2600", "--record-input",
+       "rec.txt"},
       &o, &help, &error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -33,6 +34,7 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(o.screenshots[0].frame, 30);
   EXPECT_EQ(o.screenshots[1].frame, -1);
   EXPECT_TRUE(o.bot && o.summary);
+  EXPECT_EQ(o.recordInputFile, "rec.txt");
   EXPECT_EQ(o.width, 1600);
   EXPECT_EQ(o.height, 2600);
 }

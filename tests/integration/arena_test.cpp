@@ -45,16 +45,28 @@ TEST_F(ArenaRun, AScriptedDrillKillsSwitchesTheWaveAndRunsOutOfShells) {
   EXPECT_EQ(Count("[error]"), 0) << err_;
 }
 
-TEST_F(ArenaRun, TheArenaPlaysScriptedInputWithoutErrors) {
-  std::string script;
-  for (int f = 20; f < 1200; f += 45) script += std::to_string(f) + " press\n" + std::to_string(f + 25) + " release\n";
-  int code = Run({"--headless", "--scene", "Game", "--seed", "7", "--frames", "1200", "--input", Input(script),
-                  "--summary"});
-  EXPECT_EQ(code, 0) << err_;
-  EXPECT_EQ(Count("[error]"), 0) << err_;
+TEST_F(ArenaRun, AScriptedRunOfTheArenaReplaysARecordedSessionExactly) {
+  // A bot session recorded as presses and releases, then played back as a script.
+  std::string script = dir_ + "/session.txt";
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "12", "--frames", "9000", "--bot",
+                 "--record-input", script, "--summary"}),
+            0)
+      << err_;
+  const std::string botLog = err_, botSummary = out_.substr(out_.rfind('{'));
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "12", "--frames", "9000", "--input",
+                 script, "--summary"}),
+            0)
+      << err_;
+  EXPECT_EQ(err_, botLog);
+  EXPECT_EQ(out_.substr(out_.rfind('{')), botSummary);
+  EXPECT_EQ(Count("[error]"), 0) << err_.substr(0, 3000);
   EXPECT_EQ(Count("[info] Selected Weapon: shotgun\n"), 1);
-  auto summary = nlohmann::json::parse(out_.substr(out_.rfind('{')));
-  EXPECT_EQ(summary["frames"], 1200);
+  EXPECT_EQ(Count("[info] 4 enemies killed. Switching to new settings - 1\n"), 1) << err_.substr(0, 3000);
+  EXPECT_EQ(Count("[info] 10 enemies killed. Switching to new settings - 2\n"), 1);
+  // Shooters carry a small quiver; an empty wand says so at every try.
+  EXPECT_GT(Count("[info] Can't shoot: no ammo left\n"), 0);
+  auto summary = nlohmann::json::parse(botSummary);
+  EXPECT_GE(summary["kills"].get<int>(), 10) << summary.dump();
 }
 
 TEST_F(ArenaRun, ALongBotRunKillsGoblinsAndKeepsTheObjectCountBounded) {

@@ -124,4 +124,26 @@ void ScriptedInput::PollInput() {
   }
 }
 
+InputRecorder::InputRecorder(std::string path) : path_(std::move(path)) {
+  file_ = std::fopen(path_.c_str(), "w");
+  if (!file_) {
+    Log::Error(path_ + ": cannot be written");
+    return;
+  }
+  std::fputs("# recorded pointer input: <frame> press | release\n", file_);
+}
+
+InputRecorder::~InputRecorder() {
+  if (file_) std::fclose(file_);
+}
+
+void InputRecorder::PollInput() {
+  if (!file_) return;
+  const PointerState& s = Input::Raw();
+  long long frame = World::Current()->time().frameCount;
+  // A tap inside one frame reads as pressed and released; write both, in that order.
+  if (s.pressedThisFrame) std::fprintf(file_, "%lld press\n", frame);
+  if (s.releasedThisFrame) std::fprintf(file_, "%lld release\n", frame);
+}
+
 }  // namespace engine

@@ -3,6 +3,7 @@
 // where frame is the engine's frame counter (1 for the first frame) and # starts a comment.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,21 @@ class ScriptedInput : public Service {
  private:
   std::vector<ScriptEvent> events_;
   std::size_t next_ = 0;
+};
+
+// Writes what the primary pointer did, frame by frame, as an input script that --input plays
+// back: a recorded bot or player session replays exactly under the same seed. Add it after
+// every service that feeds the pointer.
+class InputRecorder : public Service {
+ public:
+  explicit InputRecorder(std::string path);
+  ~InputRecorder() override;
+  void PollInput() override;
+  bool Ok() const { return file_ != nullptr; }
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
 };
 
 }  // namespace engine

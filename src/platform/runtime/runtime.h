@@ -28,6 +28,7 @@ struct RunOptions {
   std::optional<double> seconds;
   std::optional<float> fixedDt;
   std::string inputFile;
+  std::string recordInputFile;  // writes the pointer's presses and releases as an input script
   std::string dataDir;
   std::vector<std::string> assetDirs;  // searched before the game's own data
   LogLevel logLevel = LogLevel::Info;
