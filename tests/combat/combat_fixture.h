@@ -14,22 +14,22 @@
 
 namespace combat_test {
 
-struct BeingSpec {
+struct BeingStats {
   unsigned startingHealth = 2, defaultRevivalHealth = 1, maxHealth = 3;
   float hurtWindow = 0;
   bool setInactiveOnDeath = true;
 };
 
-inline Whirlboom::LivingBeing* MakeBeing(engine::World& w, const char* name, BeingSpec spec = {},
+inline Whirlboom::LivingBeing* MakeBeing(engine::World& w, const char* name, BeingStats stats = {},
                                           const char* tag = "Enemy") {
   auto* o = w.CreateObject(name);
   o->SetTag(tag);
   auto owned = std::make_unique<Whirlboom::LivingBeing>();
-  owned->startingHealth = spec.startingHealth;
-  owned->defaultRevivalHealth = spec.defaultRevivalHealth;
-  owned->maxHealth = spec.maxHealth;
-  owned->invincibleAfterHurtTime = spec.hurtWindow;
-  owned->setInactiveOnDeath = spec.setInactiveOnDeath;
+  owned->startingHealth = stats.startingHealth;
+  owned->defaultRevivalHealth = stats.defaultRevivalHealth;
+  owned->maxHealth = stats.maxHealth;
+  owned->invincibleAfterHurtTime = stats.hurtWindow;
+  owned->setInactiveOnDeath = stats.setInactiveOnDeath;
   return static_cast<Whirlboom::LivingBeing*>(o->AddComponent(std::move(owned)));
 }
 
@@ -56,12 +56,12 @@ inline engine::Object* MakeWall(engine::World& w, engine::Vec2 at, engine::Vec2 
   return o;
 }
 
-struct WeaponSpec {
+struct WeaponStats {
   float range = 5, delay = 0.3f, speed = 10, spread = 0;
   int perShot = 1, pierce = 0, damage = 1, ammo = 100;
 };
 
-inline Weapon* MakeWeapon(engine::World& w, engine::Object* owner, WeaponSpec s) {
+inline Weapon* MakeWeapon(engine::World& w, engine::Object* owner, WeaponStats s) {
   auto owned = std::make_unique<Weapon>();
   owned->range = s.range;
   owned->delayBetweenShotsSeconds = s.delay;
@@ -84,7 +84,7 @@ struct Hero {
   engine::Rigidbody2D* body;
 };
 
-inline Hero MakeHero(engine::World& w, WeaponSpec weapon = {}, BeingSpec being = {2, 1, 2}) {
+inline Hero MakeHero(engine::World& w, WeaponStats weapon = {}, BeingStats being = {2, 1, 2}) {
   Hero h;
   h.being = MakeBeing(w, "Hero", being, "Player");
   h.object = &h.being->object();
@@ -93,6 +93,13 @@ inline Hero MakeHero(engine::World& w, WeaponSpec weapon = {}, BeingSpec being =
   auto pc = std::make_unique<PlayerController>();
   pc->currentWeapon = engine::Ref<Weapon>(h.weapon);
   h.controller = static_cast<PlayerController*>(h.object->AddComponent(std::move(pc)));
+  return h;
+}
+
+// A hero who neither spins nor reacts to the pointer: a still target.
+inline Hero MakeStillHero(engine::World& w, BeingStats being = {2, 1, 2}) {
+  Hero h = MakeHero(w, {}, being);
+  h.controller->SetEnabled(false);
   return h;
 }
 

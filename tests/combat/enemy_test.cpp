@@ -21,11 +21,7 @@ class EnemyTest : public ::testing::Test {
   }
   FixtureAssets assets;
   engine::World world;
-  Hero hero = [this] {
-    Hero h = MakeHero(world);
-    h.controller->SetEnabled(false);  // a still target
-    return h;
-  }();
+  Hero hero = combat_test::MakeStillHero(world);
 };
 
 TEST_F(EnemyTest, AGoblinChasesAtItsSpeedAndTurnsAtMost30DegreesAFrame) {

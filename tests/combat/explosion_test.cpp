@@ -7,7 +7,7 @@
 namespace {
 
 using combat_test::AddBody;
-using combat_test::BeingSpec;
+using combat_test::BeingStats;
 using combat_test::MakeBeing;
 using testing_support::FixtureAssets;
 using testing_support::RunFrames;

@@ -5,7 +5,7 @@
 
 namespace {
 
-using combat_test::BeingSpec;
+using combat_test::BeingStats;
 using combat_test::MakeBeing;
 using testing_support::FixtureAssets;
 using testing_support::LogCapture;
@@ -126,14 +126,14 @@ TEST_F(LivingBeingTest, RevivalIsAnnouncedBeforeTheObjectIsActivatedAgain) {
 
 TEST_F(LivingBeingTest, BadHealthValuesAreReportedAndLeaveTheBeingDead) {
   struct Case {
-    BeingSpec spec;
+    BeingStats stats;
     const char* message;
   };
   for (Case c : {Case{{0, 1, 1}, "Starting health must be greater than zero"},
                  Case{{2, 0, 2}, "Default revival health must be greater than zero"},
                  Case{{3, 1, 2}, "Max Health cannot be less than Starting health"}}) {
     LogCapture log;
-    LivingBeing* lb = MakeBeing(world, "Broken", c.spec);
+    LivingBeing* lb = MakeBeing(world, "Broken", c.stats);
     RunFrames(world, 1);
     EXPECT_TRUE(log.Has(std::string("[error] ") + c.message)) << log.Joined();
     EXPECT_EQ(log.Errors(), 1);

@@ -5,7 +5,7 @@
 
 namespace {
 
-using combat_test::BeingSpec;
+using combat_test::BeingStats;
 using combat_test::CountNamed;
 using combat_test::MakeBeing;
 using combat_test::MakeWall;

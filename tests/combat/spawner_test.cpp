@@ -48,11 +48,7 @@ class SpawnerTest : public ::testing::Test {
 
   FixtureAssets assets;
   engine::World world;
-  Hero hero = [this] {
-    Hero h = MakeHero(world);
-    h.controller->SetEnabled(false);
-    return h;
-  }();
+  Hero hero = combat_test::MakeStillHero(world);
 };
 
 TEST_F(SpawnerTest, WavesSwitchAtTheirKillCountsOncePerFrame) {

@@ -8,7 +8,7 @@
 namespace {
 
 using combat_test::MakeWeapon;
-using combat_test::WeaponSpec;
+using combat_test::WeaponStats;
 using testing_support::FixtureAssets;
 using testing_support::LogCapture;
 using testing_support::RunFrames;

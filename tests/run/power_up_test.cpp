@@ -30,11 +30,7 @@ class PowerUpTest : public ::testing::Test {
 
   FixtureAssets assets;
   engine::World world;
-  Hero hero = [this] {
-    Hero h = MakeHero(world, {}, {1, 1, 2});
-    h.controller->SetEnabled(false);
-    return h;
-  }();
+  Hero hero = combat_test::MakeStillHero(world, {1, 1, 2});
 };
 
 TEST_F(PowerUpTest, AOneTimePowerUpAppliesOnceAndNeverEntersTheRegistry) {

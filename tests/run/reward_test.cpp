@@ -8,7 +8,7 @@
 
 namespace {
 
-using combat_test::BeingSpec;
+using combat_test::BeingStats;
 using combat_test::CountNamed;
 using combat_test::Hero;
 using combat_test::MakeBeing;
@@ -52,11 +52,7 @@ class RewardTest : public ::testing::Test {
 
   FixtureAssets assets;
   engine::World world;
-  Hero hero = [this] {
-    Hero h = MakeHero(world);
-    h.controller->SetEnabled(false);
-    return h;
-  }();
+  Hero hero = combat_test::MakeStillHero(world);
   EnemySpawner* spawner = nullptr;
   RewardController* rewards = nullptr;
 };
