@@ -10,7 +10,6 @@ namespace {
 
 using _local::Scripts::EnemyAI;
 using combat_test::Hero;
-using combat_test::MakeHero;
 using testing_support::FixtureAssets;
 using testing_support::RunFrames;
 

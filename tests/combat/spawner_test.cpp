@@ -6,7 +6,6 @@
 namespace {
 
 using combat_test::Hero;
-using combat_test::MakeHero;
 using testing_support::FixtureAssets;
 using testing_support::LogCapture;
 using testing_support::RunFrames;

@@ -12,7 +12,6 @@ using combat_test::BeingStats;
 using combat_test::CountNamed;
 using combat_test::Hero;
 using combat_test::MakeBeing;
-using combat_test::MakeHero;
 using testing_support::FixtureAssets;
 using testing_support::LogCapture;
 using testing_support::RunFrames;
