@@ -202,6 +202,34 @@ TEST(Loader, AFailedSceneChangeKeepsTheCurrentScene) {
   EXPECT_TRUE(log.Has("[error] No scene named NoSuchScene"));
 }
 
+TEST(Scenes, LoadByBuildIndexAtTheNextFrameKeepingSurvivors) {
+  FixtureAssets assets;
+  engine::World world;
+  engine::InstallSceneLoading(world);
+  world.SetBuildList({"DataGood", "SceneB"});
+  EXPECT_EQ(world.BuildIndexByName("SceneB"), 1);
+  EXPECT_EQ(world.BuildIndexByName("Nowhere"), -1);
+  ASSERT_TRUE(world.LoadSceneNow("DataGood"));
+  EXPECT_EQ(world.ActiveScene().buildIndex, 0);
+  engine::Object* keeper = world.FindByPath("Spawn");
+  world.DontDestroyOnLoad(keeper);
+  engine::Ref<engine::Object> hero(world.FindByPath("Hero"));
+  std::vector<std::string> loaded;
+  world.sceneLoaded.Add([&](const engine::SceneInfo& info, engine::LoadSceneMode) {
+    loaded.push_back(info.name + " " + std::to_string(info.buildIndex));
+  });
+  world.LoadSceneAsync(1);
+  EXPECT_TRUE(hero);  // nothing happens before the next frame
+  testing_support::RunFrames(world, 1);
+  EXPECT_EQ(loaded, std::vector<std::string>{"SceneB 1"});
+  EXPECT_EQ(world.ActiveScene().buildIndex, 1);
+  EXPECT_FALSE(hero);
+  EXPECT_NE(world.FindByPath("OnlyInB"), nullptr);
+  EXPECT_EQ(world.FindByPath("Spawn"), keeper);  // carried over
+  testing_support::RunFrames(world, 1);
+  EXPECT_EQ(loaded.size(), 1u);
+}
+
 TEST(Messages, ReachEveryReceiverAndReportWhenThereIsNone) {
   LogCapture log;
   engine::World world;
