@@ -122,9 +122,9 @@ void Bot::PollInput() {
     fire = landingSafe;
   } else if (wallPush.SqrLength() > 0 && nearest > 3.5f) {
     fire = landingSafe && AngleBetween(facing, -wallPush) < 15.0f;
-  } else if (nearest > 5.0f || (hero->livingBeing()->health < 2 && nearest > 3.0f)) {
-    // Nothing to shoot at (or hurt): drift towards a power-up, or back towards the middle.
-    Vec2 goal = pos * -1.0f;
+  } else {
+    // Nothing to shoot at: ride the kick towards a power-up lying near, or back to the middle.
+    Vec2 goal;
     float best = 1e9f;
     for (const auto& o : world.Objects()) {
       auto* pu = o->GetComponent<Whirlboom::BasePowerUp>();
@@ -135,7 +135,10 @@ void Bot::PollInput() {
         goal = o->transform.Position().xy() - pos;
       }
     }
-    if (goal.Length() > 1.5f) fire = landingSafe && AngleBetween(facing, -goal) < 10.0f;
+    const bool seekPowerUp = best < 7.0f && nearest > 2.5f;
+    if (!seekPowerUp) goal = pos * -1.0f;
+    if ((seekPowerUp || nearest > 5.0f) && goal.Length() > 0.6f)
+      fire = landingSafe && AngleBetween(facing, -goal) < 12.0f;
   }
 
   const bool reloaded = engine::Time::ScaledTime() - lastRelease_ >= hero->reloadTime;

@@ -65,6 +65,11 @@ TEST_F(ArenaRun, AScriptedRunOfTheArenaReplaysARecordedSessionExactly) {
   EXPECT_EQ(Count("[info] 10 enemies killed. Switching to new settings - 2\n"), 1);
   // Shooters carry a small quiver; an empty wand says so at every try.
   EXPECT_GT(Count("[info] Can't shoot: no ammo left\n"), 0);
+  // Kills drop power-ups, by chance or after a dry spell, and the hero collects some.
+  EXPECT_GT(Count("[info] Successfull roll: chance ") +
+                Count("[info] Spawning powerup since there was "),
+            0);
+  EXPECT_GT(Count("[info] Player picked up PowerUp \""), 0);
   auto summary = nlohmann::json::parse(botSummary);
   EXPECT_GE(summary["kills"].get<int>(), 10) << summary.dump();
 }
