@@ -48,12 +48,18 @@ void Bot::PollInput() {
   const float halfSpread = weapon ? weapon->spreadRangeDegrees * 0.5f : 10.0f;
   const float reach = range * 0.95f;
 
-  // What is around: the nearest goblin, the goblins close by and their centre, and whether the
-  // spin has one of them in the cone of the weapon right now.
+  // Where this shot's kick would carry the hero.
+  const Vec2 landing = pos - facing * 2.2f;
+
+  // What is around, in one pass: the nearest goblin, the goblins close by and their centre,
+  // whether the spin has one of them in the weapon's cone right now, the goblin near enough to
+  // be a threat that is closest in angle, and whether a goblin waits where the kick would land.
   float nearest = 1e9f;
   int crowd = 0;
   Vec2 crowdCentre;
   bool aimed = false;
+  float threatAngle = 999;
+  bool landingSafe = true;
   for (engine::Object* o : world.FindAllWithTag("Enemy")) {
     auto* lb = o->GetComponent<Whirlboom::LivingBeing>();
     if (!lb || !lb->IsAlive()) continue;
@@ -67,6 +73,8 @@ void Bot::PollInput() {
     // The goblin's own width counts: close ones fill a wide angle.
     float cone = std::atan2(0.4f, std::max(d, 0.4f)) * engine::kRad2Deg + halfSpread * 0.6f;
     if (d < reach && AngleBetween(facing, to) < cone) aimed = true;
+    if (d < 2.4f) threatAngle = std::min(threatAngle, AngleBetween(facing, to));
+    if (Vec2::Distance(o->transform.Position().xy(), landing) < 1.6f) landingSafe = false;
   }
 
   // Walls close by: the recoil should carry the hero away from them, not into a corner.
@@ -76,15 +84,6 @@ void Bot::PollInput() {
   if (pos.x < -kHalfW + 1.3f) wallPush.x += 1;
   if (pos.y > kHalfH - 1.3f) wallPush.y -= 1;
   if (pos.y < -kHalfH + 1.3f) wallPush.y += 1;
-
-  // The goblin closest in angle among those near enough to be a threat.
-  float threatAngle = 999;
-  for (engine::Object* o : world.FindAllWithTag("Enemy")) {
-    auto* lb = o->GetComponent<Whirlboom::LivingBeing>();
-    if (!lb || !lb->IsAlive()) continue;
-    Vec2 to = o->transform.Position().xy() - pos;
-    if (to.Length() < 2.4f) threatAngle = std::min(threatAngle, AngleBetween(facing, to));
-  }
 
   // A fireball that will pass close within a second: dodge it sideways with the recoil.
   bool dodge = false;
@@ -98,15 +97,6 @@ void Bot::PollInput() {
     float miss = ((mp + dir * along) - pos).Length();
     if (miss < 0.8f && AngleBetween(facing, dir) > 55.0f && AngleBetween(facing, dir) < 125.0f)
       dodge = true;
-  }
-
-  // Where this shot's kick would carry the hero, and whether a goblin waits there.
-  const Vec2 landing = pos - facing * 2.2f;
-  bool landingSafe = true;
-  for (engine::Object* o : world.FindAllWithTag("Enemy")) {
-    auto* lb = o->GetComponent<Whirlboom::LivingBeing>();
-    if (lb && lb->IsAlive() && Vec2::Distance(o->transform.Position().xy(), landing) < 1.6f)
-      landingSafe = false;
   }
 
   bool fire = false;
