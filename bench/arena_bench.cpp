@@ -2,7 +2,6 @@
 // 300 pellets in flight (topped up every frame as pellets end), one whole headless frame of the
 // game, compared in the same run with Box2D stepping the same bodies by itself.
 #include <benchmark/benchmark.h>
-
 #include <box2d/box2d.h>
 
 #include <vector>
@@ -55,7 +54,8 @@ bool SetUpArena(World& world, Object** hero, const Template** pellet) {
   const Template& goblin = Templates::Get("Goblin");
   *pellet = &Templates::Get("Projectile_Pellet");
   for (int i = 0; i < kEnemies; ++i) {
-    Vec3 at{Random::Range(-kHalfW + 0.5f, kHalfW - 0.5f), Random::Range(-kHalfH + 0.5f, kHalfH - 0.5f), 0};
+    Vec3 at{Random::Range(-kHalfW + 0.5f, kHalfW - 0.5f),
+            Random::Range(-kHalfH + 0.5f, kHalfH - 0.5f), 0};
     Object* g = Instantiate(goblin, at);
     auto* lb = g->GetComponent<Whirlboom::LivingBeing>();
     lb->invincible = true;

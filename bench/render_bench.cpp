@@ -1,9 +1,8 @@
 // Frame cost of 2,000 turning sprites in four layers: the whole frame on the offscreen GL
 // driver (the picture finished with glFinish), and the CPU part alone (sorting, atlas
 // lookups and building quads).
-#include <benchmark/benchmark.h>
-
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -15,7 +14,6 @@
 namespace {
 
 using namespace engine;
-
 
 // Small pictures drawn in code: rings and diamonds in a few colours.
 std::vector<const Sprite*> BenchSprites() {
@@ -59,7 +57,8 @@ struct Scene {
     }
   }
   void Turn(float degrees) {
-    for (SpriteRenderer* r : renderers) r->transform().SetRotation(r->transform().Rotation() + degrees);
+    for (SpriteRenderer* r : renderers)
+      r->transform().SetRotation(r->transform().Rotation() + degrees);
   }
 };
 

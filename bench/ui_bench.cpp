@@ -45,7 +45,7 @@ struct Hud {
       Object* panel = Box(canvas, {90.0f + (i % 3) * 180, 100.0f + (i / 3) * 200}, {170, 190});
       Image* bg = panel->AddComponent<Image>();
       bg->sprite = frame.get();
-      bg->type = ImageType::Sliced;
+      bg->imageType = ImageType::Sliced;
       for (int k = 0; k < 3; ++k)
         Box(panel, {30.0f + k * 50, 150}, {40, 40})->AddComponent<Image>()->sprite = frame.get();
       Object* button = Box(panel, {85, 40}, {150, 50});
@@ -67,7 +67,7 @@ struct Hud {
     }
     for (int i = 0; i < 2; ++i) {
       Image* meter = Box(canvas, {100.0f + i * 340, 900}, {80, 80})->AddComponent<Image>();
-      meter->type = ImageType::Filled;
+      meter->imageType = ImageType::Filled;
       meter->fillMethod = i ? FillMethod::Radial360 : FillMethod::Horizontal;
       meter->fillAmount = 0.63f;
     }

@@ -42,7 +42,9 @@ std::string LogCapture::Joined() const {
   return s;
 }
 
-FixtureAssets::FixtureAssets() { engine::Assets::AddRoot(WB_FIXTURE_DIR); }
+FixtureAssets::FixtureAssets() {
+  engine::Assets::AddRoot(WB_FIXTURE_DIR);
+}
 FixtureAssets::~FixtureAssets() {
   engine::Templates::Clear();
   engine::Assets::ResetRoots();

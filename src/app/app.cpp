@@ -13,14 +13,12 @@ int RunGame(engine::RunOptions options) {
   if (!engine::InstallBackend(runtime)) return 1;
   if (runtime.options().summary) InstallSummary(runtime);
   if (runtime.options().bot)
-    runtime.onStarted.push_back([](engine::Runtime& rt) {
-      rt.world().AddService(std::make_unique<Bot>());
-    });
+    runtime.onStarted.push_back(
+        [](engine::Runtime& rt) { rt.world().AddService(std::make_unique<Bot>()); });
   // After the bot, so that it records what the bot did too.
   if (!runtime.options().recordInputFile.empty())
     runtime.onStarted.push_back([](engine::Runtime& rt) {
-      rt.world().AddService(
-          std::make_unique<engine::InputRecorder>(rt.options().recordInputFile));
+      rt.world().AddService(std::make_unique<engine::InputRecorder>(rt.options().recordInputFile));
     });
   return runtime.Run();
 }

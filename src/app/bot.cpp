@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "combat/living_being.h"
-#include "combat/projectile.h"
 #include "combat/player_controller.h"
+#include "combat/projectile.h"
 #include "platform/core/input.h"
 #include "platform/core/time.h"
 #include "run/power_ups/base_power_up.h"

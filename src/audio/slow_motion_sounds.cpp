@@ -16,7 +16,7 @@ void SlowMotionSounds::Update() {
 }
 
 WB_REGISTER_COMPONENT(SlowMotionSounds, "SlowMotionSounds") {
-  t.Field("player", &SlowMotionSounds::player);
+  t.WB_FIELD(player);
 }
 
 }  // namespace Whirlboom::Audio

@@ -24,12 +24,12 @@ void SoundEffectPlayer::Play() {
 }
 
 WB_REGISTER_COMPONENT(SoundEffectPlayer, "SoundEffectPlayer") {
-  t.Field("playOnEnable", &SoundEffectPlayer::playOnEnable)
-      .Field("delayOnEnable", &SoundEffectPlayer::delayOnEnable)
-      .Field("playOnStart", &SoundEffectPlayer::playOnStart)
-      .Field("delayOnStart", &SoundEffectPlayer::delayOnStart)
-      .Field("audioSource", &SoundEffectPlayer::audioSource)
-      .Field("soundToPlay", &SoundEffectPlayer::soundToPlay)
+  t.WB_FIELD(playOnEnable)
+      .WB_FIELD(delayOnEnable)
+      .WB_FIELD(playOnStart)
+      .WB_FIELD(delayOnStart)
+      .WB_FIELD(audioSource)
+      .WB_FIELD(soundToPlay)
       .Op("Play", &SoundEffectPlayer::Play);
 }
 

@@ -15,7 +15,9 @@ engine::Ref<SoundManager>& Registered() {
 
 }  // namespace
 
-SoundManager* SoundManager::instance() { return Registered().get(); }
+SoundManager* SoundManager::instance() {
+  return Registered().get();
+}
 
 void SoundManager::Wake() {
   SoundManager* current = instance();
@@ -27,9 +29,9 @@ void SoundManager::Wake() {
   for (const SoundEffect& e : soundEffects) {
     auto [it, added] = _soundEffectMap.emplace(e.type, &e.audioClipVariations);
     if (!added)
-      engine::Log::Error(engine::Format(
-          "Sound effect {0} is listed twice on '{1}'; the first entry is used",
-          engine::EnumName(e.type), object().Path()));
+      engine::Log::Error(
+          engine::Format("Sound effect {0} is listed twice on '{1}'; the first entry is used",
+                         engine::EnumName(e.type), object().Path()));
   }
   Registered() = engine::Ref<SoundManager>(this);
 }
@@ -79,14 +81,14 @@ WB_REGISTER_ENUM(SoundEffectType, "SoundEffectType",
                   {"LetterInDialog", 10}});
 
 WB_REGISTER_RECORD(SoundEffect, "SoundEffect") {
-  r.Field("type", &SoundEffect::type).Field("audioClipVariations", &SoundEffect::audioClipVariations);
+  t.WB_FIELD(type).WB_FIELD(audioClipVariations);
 }
 
 WB_REGISTER_COMPONENT(SoundManager, "SoundManager") {
-  t.Field("soundEffects", &SoundManager::soundEffects)
-      .Field("defaultAudioSource", &SoundManager::defaultAudioSource)
-      .Field("SoundEnabled", &SoundManager::SoundEnabled)
-      .Field("dontDestroyOnLoad", &SoundManager::dontDestroyOnLoad);
+  t.WB_FIELD(soundEffects)
+      .WB_FIELD(defaultAudioSource)
+      .WB_FIELD(SoundEnabled)
+      .WB_FIELD(dontDestroyOnLoad);
 }
 
 }  // namespace Whirlboom::Audio

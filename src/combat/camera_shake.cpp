@@ -13,9 +13,13 @@ engine::Ref<CameraShake>& Registered() {
 
 }  // namespace
 
-CameraShake* CameraShake::instance() { return Registered().get(); }
+CameraShake* CameraShake::instance() {
+  return Registered().get();
+}
 
-void CameraShake::Wake() { Registered() = engine::Ref<CameraShake>(this); }
+void CameraShake::Wake() {
+  Registered() = engine::Ref<CameraShake>(this);
+}
 
 void CameraShake::Start() {
   timeOfShakeStore = timeOfShake;
@@ -50,8 +54,8 @@ void CameraShake::PhysicsStep() {
 }
 
 WB_REGISTER_COMPONENT(CameraShake, "CameraShake") {
-  t.Field("axisShakeMin", &CameraShake::axisShakeMin)
-      .Field("axisShakeMax", &CameraShake::axisShakeMax)
-      .Field("timeOfShake", &CameraShake::timeOfShake)
+  t.WB_FIELD(axisShakeMin)
+      .WB_FIELD(axisShakeMax)
+      .WB_FIELD(timeOfShake)
       .Op("Shake", &CameraShake::Shake);
 }

@@ -10,10 +10,12 @@ void CorpseCleanup::Start() {
   if (auto* lb = GetComponent<LivingBeing>()) lb->onDeath.Add(this, &CorpseCleanup::OnDeath);
 }
 
-void CorpseCleanup::OnDeath(LivingBeing*) { engine::Destroy(&object(), delaySeconds); }
+void CorpseCleanup::OnDeath(LivingBeing*) {
+  engine::Destroy(&object(), delaySeconds);
+}
 
 WB_REGISTER_COMPONENT(CorpseCleanup, "CorpseCleanup") {
-  t.Field("delaySeconds", &CorpseCleanup::delaySeconds);
+  t.WB_FIELD(delaySeconds);
 }
 
 }  // namespace Whirlboom

@@ -39,7 +39,8 @@ void EnemyAI::Update() {
   if (engine::Object* player = _player.get()) {
     engine::Vec3 dir = (player->transform.Position() - transform().Position()).Normalized();
     float target = engine::AngleOf(dir.xy());
-    transform().SetRotation(engine::MoveTowardsAngle(transform().Rotation(), target, rotationSpeed));
+    transform().SetRotation(
+        engine::MoveTowardsAngle(transform().Rotation(), target, rotationSpeed));
   }
   if (_canShoot && engine::Time::FrameCount() % 20 == 0) {
     if (Weapon* w = weapon.get()) {
@@ -56,7 +57,9 @@ void EnemyAI::OnDeathLister(LivingBeing*) {
   Invoke("ChangeTagToBody", 0.2f);
 }
 
-void EnemyAI::ChangeTagToBody() { object().SetTag("EnemyBody"); }
+void EnemyAI::ChangeTagToBody() {
+  object().SetTag("EnemyBody");
+}
 
 void EnemyAI::BecomeRagDoll(float seconds) {
   if (IsInvoking("DisableRagdoll")) CancelInvoke("DisableRagdoll");
@@ -74,7 +77,8 @@ void MeleeAttack::OnTriggerContact(engine::Collider2D& other) {
   engine::Object& target = other.object();
   if (!target.CompareTag(targetTag)) return;
   // A fallen goblin's reach stays on its body for a while; the dead do not strike.
-  if (LivingBeing* own = object().GetComponentInParent<LivingBeing>(); own && !own->IsAlive()) return;
+  if (LivingBeing* own = object().GetComponentInParent<LivingBeing>(); own && !own->IsAlive())
+    return;
   if (LivingBeing* lb = target.GetComponentInParent<LivingBeing>()) lb->TakeDamage(damage);
   if (knockBackForce > 0) {
     engine::Rigidbody2D* rb = other.AttachedRigidbody();
@@ -84,20 +88,18 @@ void MeleeAttack::OnTriggerContact(engine::Collider2D& other) {
 }
 
 WB_REGISTER_COMPONENT(EnemyAI, "EnemyAI") {
-  t.Field("playerTag", &EnemyAI::playerTag)
-      .Field("speed", &EnemyAI::speed)
-      .Field("rotationSpeed", &EnemyAI::rotationSpeed)
-      .Field("weapon", &EnemyAI::weapon)
-      .Field("fireOriginPoint", &EnemyAI::fireOriginPoint)
+  t.WB_FIELD(playerTag)
+      .WB_FIELD(speed)
+      .WB_FIELD(rotationSpeed)
+      .WB_FIELD(weapon)
+      .WB_FIELD(fireOriginPoint)
       .Op("BecomeRagDoll", &EnemyAI::BecomeRagDoll)
       .Op("DisableRagdoll", &EnemyAI::DisableRagdoll)
       .Op("ChangeTagToBody", &EnemyAI::ChangeTagToBody);
 }
 
 WB_REGISTER_COMPONENT(MeleeAttack, "MeleeAttack") {
-  t.Field("damage", &MeleeAttack::damage)
-      .Field("targetTag", &MeleeAttack::targetTag)
-      .Field("knockBackForce", &MeleeAttack::knockBackForce);
+  t.WB_FIELD(damage).WB_FIELD(targetTag).WB_FIELD(knockBackForce);
 }
 
 }  // namespace _local::Scripts

@@ -17,7 +17,8 @@ const EnemySpawnerSettings& EnemySpawner::activeSettings() const {
 }
 
 void EnemySpawner::Wake() {
-  if (spawnerSettingList.size() >= 2) _killsToSwitchToNextSettings = spawnerSettingList[1].killCountToEnable;
+  if (spawnerSettingList.size() >= 2)
+    _killsToSwitchToNextSettings = spawnerSettingList[1].killCountToEnable;
 }
 
 void EnemySpawner::Start() {
@@ -90,8 +91,10 @@ void EnemySpawner::SpawnEnemy() {
   const engine::TemplateRef& t =
       prefabs[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(prefabs.size())))];
   engine::Vec3 at = point->transform.Position();
-  engine::Object* enemy = engine::Instantiate(t, engine::Vec3{at.x, at.y, 0}, transform().Rotation());
-  if (LivingBeing* lb = enemy->GetComponent<LivingBeing>()) lb->onDeath.Add(this, &EnemySpawner::EnemyKilled);
+  engine::Object* enemy =
+      engine::Instantiate(t, engine::Vec3{at.x, at.y, 0}, transform().Rotation());
+  if (LivingBeing* lb = enemy->GetComponent<LivingBeing>())
+    lb->onDeath.Add(this, &EnemySpawner::EnemyKilled);
   ++_enemiesOnScreen;
 }
 
@@ -99,7 +102,8 @@ void EnemySpawner::SpawnBoss() {
   engine::Object* point = ChooseSpawnPoint();
   if (!point || !bossPrefab) return;
   engine::Vec3 at = point->transform.Position();
-  engine::Object* boss = engine::Instantiate(bossPrefab, engine::Vec3{at.x, at.y, 0}, transform().Rotation());
+  engine::Object* boss =
+      engine::Instantiate(bossPrefab, engine::Vec3{at.x, at.y, 0}, transform().Rotation());
   LivingBeing* lb = boss->GetComponent<LivingBeing>();
   _boss = engine::Ref<LivingBeing>(lb);
   onBossSpawned.Raise(lb);
@@ -120,20 +124,18 @@ void EnemySpawner::BossKilled(LivingBeing* lb) {
 }
 
 WB_REGISTER_RECORD(EnemySpawnerSettings, "EnemySpawnerSettings") {
-  r.Field("killCountToEnable", &EnemySpawnerSettings::killCountToEnable)
-      .Field("enemyPrefabs", &EnemySpawnerSettings::enemyPrefabs)
-      .Field("maxEnemiesAtOnce", &EnemySpawnerSettings::maxEnemiesAtOnce);
+  t.WB_FIELD(killCountToEnable).WB_FIELD(enemyPrefabs).WB_FIELD(maxEnemiesAtOnce);
 }
 
 WB_REGISTER_COMPONENT(EnemySpawner, "EnemySpawner") {
-  t.Field("listenDeathOfEditorPlacedEnemies", &EnemySpawner::listenDeathOfEditorPlacedEnemies)
-      .Field("player", &EnemySpawner::player)
-      .Field("minSpawnDistanceToPlayer", &EnemySpawner::minSpawnDistanceToPlayer)
-      .Field("spawnPoints", &EnemySpawner::spawnPoints)
-      .Field("enemyTag", &EnemySpawner::enemyTag)
-      .Field("spawnerSettingList", &EnemySpawner::spawnerSettingList)
-      .Field("numberOfKillsToSpawnBoss", &EnemySpawner::numberOfKillsToSpawnBoss)
-      .Field("bossPrefab", &EnemySpawner::bossPrefab)
+  t.WB_FIELD(listenDeathOfEditorPlacedEnemies)
+      .WB_FIELD(player)
+      .WB_FIELD(minSpawnDistanceToPlayer)
+      .WB_FIELD(spawnPoints)
+      .WB_FIELD(enemyTag)
+      .WB_FIELD(spawnerSettingList)
+      .WB_FIELD(numberOfKillsToSpawnBoss)
+      .WB_FIELD(bossPrefab)
       .Op("SpawnEnemy", &EnemySpawner::SpawnEnemy)
       .Op("SpawnBoss", &EnemySpawner::SpawnBoss);
 }

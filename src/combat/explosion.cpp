@@ -31,7 +31,8 @@ void Explosion::Explode() {
   if (_isExploding || _exploded) return;
   _isExploding = true;
   if (engine::CircleCollider2D* c = _collider.get()) c->SetEnabled(true);
-  if (cameraShake) CameraShake::ShakeLastRegisteredCamera(shakeDuration, axisShakeMin, axisShakeMax);
+  if (cameraShake)
+    CameraShake::ShakeLastRegisteredCamera(shakeDuration, axisShakeMin, axisShakeMax);
 }
 
 void Explosion::PhysicsStep() {
@@ -65,22 +66,24 @@ void Explosion::OnTriggerContact(engine::Collider2D& other) {
   }
 }
 
-void Explosion::DestroySelf() { engine::Destroy(&object()); }
+void Explosion::DestroySelf() {
+  engine::Destroy(&object());
+}
 
 WB_REGISTER_COMPONENT(Explosion, "Explosion") {
-  t.Field("explodeOnSpawn", &Explosion::explodeOnSpawn)
-      .Field("destroyObjectOnExplosionEnd", &Explosion::destroyObjectOnExplosionEnd)
-      .Field("destroyTimeOut", &Explosion::destroyTimeOut)
-      .Field("tagToDamage", &Explosion::tagToDamage)
-      .Field("damage", &Explosion::damage)
-      .Field("knockBackForce", &Explosion::knockBackForce)
-      .Field("ragdollTargetTime", &Explosion::ragdollTargetTime)
-      .Field("radius", &Explosion::radius)
-      .Field("speed", &Explosion::speed)
-      .Field("cameraShake", &Explosion::cameraShake)
-      .Field("axisShakeMin", &Explosion::axisShakeMin)
-      .Field("axisShakeMax", &Explosion::axisShakeMax)
-      .Field("shakeDuration", &Explosion::shakeDuration)
+  t.WB_FIELD(explodeOnSpawn)
+      .WB_FIELD(destroyObjectOnExplosionEnd)
+      .WB_FIELD(destroyTimeOut)
+      .WB_FIELD(tagToDamage)
+      .WB_FIELD(damage)
+      .WB_FIELD(knockBackForce)
+      .WB_FIELD(ragdollTargetTime)
+      .WB_FIELD(radius)
+      .WB_FIELD(speed)
+      .WB_FIELD(cameraShake)
+      .WB_FIELD(axisShakeMin)
+      .WB_FIELD(axisShakeMax)
+      .WB_FIELD(shakeDuration)
       .Op("Explode", &Explosion::Explode)
       .Op("DestroySelf", &Explosion::DestroySelf);
 }

@@ -56,7 +56,9 @@ void LivingBeing::Heal(std::uint32_t healPoints) {
   health = static_cast<std::int32_t>(std::min<std::int64_t>(sum, maxHealth));
 }
 
-void LivingBeing::Revive() { Revive(defaultRevivalHealth); }
+void LivingBeing::Revive() {
+  Revive(defaultRevivalHealth);
+}
 
 void LivingBeing::Revive(std::uint32_t reviveHealthPoints) {
   if (health > 0) return;
@@ -75,27 +77,29 @@ void LivingBeing::MakeInvincibleForSeconds(float seconds) {
   Invoke("BecomeMortal", seconds);
 }
 
-void LivingBeing::BecomeMortal() { invincible = false; }
+void LivingBeing::BecomeMortal() {
+  invincible = false;
+}
 
 void LivingBeing::SetDeadPose(bool dead) {
   if (engine::Animator* a = animator.get()) a->SetBool(_animatorDeadBool, dead);
 }
 
 WB_REGISTER_COMPONENT(LivingBeing, "LivingBeing") {
-  t.Field("startingHealth", &LivingBeing::startingHealth)
-      .Field("defaultRevivalHealth", &LivingBeing::defaultRevivalHealth)
-      .Field("maxHealth", &LivingBeing::maxHealth)
-      .Field("invincibleAfterHurtTime", &LivingBeing::invincibleAfterHurtTime)
-      .Field("invincibleAfterRevivedTime", &LivingBeing::invincibleAfterRevivedTime)
-      .Field("invincible", &LivingBeing::invincible)
-      .Field("animator", &LivingBeing::animator)
-      .Field("_animatorDeadBool", &LivingBeing::_animatorDeadBool)
-      .Field("setInactiveOnDeath", &LivingBeing::setInactiveOnDeath)
-      .Field("hitAnimationPrefab", &LivingBeing::hitAnimationPrefab)
-      .Field("bloodDecalPrefab", &LivingBeing::bloodDecalPrefab)
-      .Field("revivalAnimationPrefab", &LivingBeing::revivalAnimationPrefab)
-      .Field("damagedSound", &LivingBeing::damagedSound)
-      .Field("playDamagedSound", &LivingBeing::playDamagedSound)
+  t.WB_FIELD(startingHealth)
+      .WB_FIELD(defaultRevivalHealth)
+      .WB_FIELD(maxHealth)
+      .WB_FIELD(invincibleAfterHurtTime)
+      .WB_FIELD(invincibleAfterRevivedTime)
+      .WB_FIELD(invincible)
+      .WB_FIELD(animator)
+      .WB_FIELD(_animatorDeadBool)
+      .WB_FIELD(setInactiveOnDeath)
+      .WB_FIELD(hitAnimationPrefab)
+      .WB_FIELD(bloodDecalPrefab)
+      .WB_FIELD(revivalAnimationPrefab)
+      .WB_FIELD(damagedSound)
+      .WB_FIELD(playDamagedSound)
       .Op("TakeDamage", &LivingBeing::TakeDamage)
       .Op("Kill", &LivingBeing::Kill)
       .Op("Heal", &LivingBeing::Heal)

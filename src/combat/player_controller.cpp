@@ -20,7 +20,9 @@ void PlayerController::Wake() {
   if (!weaponTypesMap.empty()) SelectWeaponFromPreferences();
 }
 
-Whirlboom::LivingBeing* PlayerController::livingBeing() const { return _livingBeing.get(); }
+Whirlboom::LivingBeing* PlayerController::livingBeing() const {
+  return _livingBeing.get();
+}
 
 void PlayerController::OnEnable() {
   Time::SetTimeScale(1);
@@ -116,8 +118,8 @@ void PlayerController::SelectWeaponFromPreferences() {
       return;
     }
   }
-  throw std::runtime_error(engine::Format("Selected weapon {0} not found in players weapon mapping!",
-                                          engine::EnumName(selected)));
+  throw std::runtime_error(engine::Format(
+      "Selected weapon {0} not found in players weapon mapping!", engine::EnumName(selected)));
 }
 
 void PlayerController::SelectWeapon(const WeaponTypeToObjectMap& weaponInfo) {
@@ -130,23 +132,21 @@ void PlayerController::SelectWeapon(const WeaponTypeToObjectMap& weaponInfo) {
 }
 
 WB_REGISTER_RECORD(WeaponTypeToObjectMap, "WeaponTypeToObjectMap") {
-  r.Field("weaponType", &WeaponTypeToObjectMap::weaponType)
-      .Field("weaponObject", &WeaponTypeToObjectMap::weaponObject)
-      .Field("resolverLabel", &WeaponTypeToObjectMap::resolverLabel);
+  t.WB_FIELD(weaponType).WB_FIELD(weaponObject).WB_FIELD(resolverLabel);
 }
 
 WB_REGISTER_COMPONENT(PlayerController, "PlayerController") {
-  t.Field("angularSpeed", &PlayerController::angularSpeed)
-      .Field("recoilForce", &PlayerController::recoilForce)
-      .Field("reloadTime", &PlayerController::reloadTime)
-      .Field("slowMoAfterTime", &PlayerController::slowMoAfterTime)
-      .Field("slowMotionScale", &PlayerController::slowMotionScale)
-      .Field("maxSlowMotionTime", &PlayerController::maxSlowMotionTime)
-      .Field("currentWeapon", &PlayerController::currentWeapon)
-      .Field("fireOriginPoint", &PlayerController::fireOriginPoint)
-      .Field("muzzleFlash", &PlayerController::muzzleFlash)
-      .Field("weaponSpriteResolver", &PlayerController::weaponSpriteResolver)
-      .Field("weaponTypesMap", &PlayerController::weaponTypesMap)
+  t.WB_FIELD(angularSpeed)
+      .WB_FIELD(recoilForce)
+      .WB_FIELD(reloadTime)
+      .WB_FIELD(slowMoAfterTime)
+      .WB_FIELD(slowMotionScale)
+      .WB_FIELD(maxSlowMotionTime)
+      .WB_FIELD(currentWeapon)
+      .WB_FIELD(fireOriginPoint)
+      .WB_FIELD(muzzleFlash)
+      .WB_FIELD(weaponSpriteResolver)
+      .WB_FIELD(weaponTypesMap)
       .Op("Fire", &PlayerController::Fire)
       .Op("AwardWithSlowMo", &PlayerController::AwardWithSlowMo)
       .Op("EnterSlowMotion", &PlayerController::EnterSlowMotion)

@@ -44,9 +44,15 @@ void Projectile::DestroySelf(ProjectileDestroyedReason reason) {
   if (object().IsDestroyed()) return;  // one end per projectile, even if two things hit it at once
   const engine::TemplateRef* effect = nullptr;
   switch (reason) {
-    case ProjectileDestroyedReason::EnemyHit: effect = &enemyHitAnimationPrefab; break;
-    case ProjectileDestroyedReason::WallHit: effect = &wallHitAnimationPrefab; break;
-    case ProjectileDestroyedReason::TraveledTooFar: effect = &travelledTooFarAnimationPrefab; break;
+    case ProjectileDestroyedReason::EnemyHit:
+      effect = &enemyHitAnimationPrefab;
+      break;
+    case ProjectileDestroyedReason::WallHit:
+      effect = &wallHitAnimationPrefab;
+      break;
+    case ProjectileDestroyedReason::TraveledTooFar:
+      effect = &travelledTooFarAnimationPrefab;
+      break;
   }
   if (effect && *effect)
     engine::Instantiate(*effect, transform().Position(), transform().Rotation());
@@ -57,16 +63,16 @@ WB_REGISTER_ENUM(ProjectileDestroyedReason, "ProjectileDestroyedReason",
                  {{"EnemyHit", 0}, {"WallHit", 1}, {"TraveledTooFar", 2}});
 
 WB_REGISTER_COMPONENT(Projectile, "Projectile") {
-  t.Field("range", &Projectile::range)
-      .Field("damage", &Projectile::damage)
-      .Field("maxPierceThroughTimes", &Projectile::maxPierceThroughTimes)
-      .Field("startingSpeed", &Projectile::startingSpeed)
-      .Field("startingDirection", &Projectile::startingDirection)
-      .Field("enemyTag", &Projectile::enemyTag)
-      .Field("wallTag", &Projectile::wallTag)
-      .Field("enemyHitAnimationPrefab", &Projectile::enemyHitAnimationPrefab)
-      .Field("wallHitAnimationPrefab", &Projectile::wallHitAnimationPrefab)
-      .Field("travelledTooFarAnimationPrefab", &Projectile::travelledTooFarAnimationPrefab)
+  t.WB_FIELD(range)
+      .WB_FIELD(damage)
+      .WB_FIELD(maxPierceThroughTimes)
+      .WB_FIELD(startingSpeed)
+      .WB_FIELD(startingDirection)
+      .WB_FIELD(enemyTag)
+      .WB_FIELD(wallTag)
+      .WB_FIELD(enemyHitAnimationPrefab)
+      .WB_FIELD(wallHitAnimationPrefab)
+      .WB_FIELD(travelledTooFarAnimationPrefab)
       .Op("Fire", &Projectile::Fire)
       .Op("DestroySelf", &Projectile::DestroySelf);
 }

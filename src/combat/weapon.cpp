@@ -14,21 +14,30 @@ namespace {
 int SaturatingQuotient(float numerator, float denominator) {
   float q = numerator / denominator;
   if (std::isnan(q)) return 0;
-  if (q >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (q <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (q >= static_cast<float>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (q <= static_cast<float>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
   return static_cast<int>(q);
 }
 
 }  // namespace
 
-int Weapon::Accuracy() const { return SaturatingQuotient(100.0f, spreadRangeDegrees); }
-int Weapon::RateOfFire() const { return SaturatingQuotient(1.0f, delayBetweenShotsSeconds); }
+int Weapon::Accuracy() const {
+  return SaturatingQuotient(100.0f, spreadRangeDegrees);
+}
+int Weapon::RateOfFire() const {
+  return SaturatingQuotient(1.0f, delayBetweenShotsSeconds);
+}
 
-void Weapon::Start() { ammoLeft = defaultAmmoAmount; }
+void Weapon::Start() {
+  ammoLeft = defaultAmmoAmount;
+}
 
 void Weapon::PhysicsStep() {
   if (waitTillNextShotSeconds > 0)
-    waitTillNextShotSeconds = std::max(0.0f, waitTillNextShotSeconds - engine::Time::PhysicsStepLength());
+    waitTillNextShotSeconds =
+        std::max(0.0f, waitTillNextShotSeconds - engine::Time::PhysicsStepLength());
 }
 
 bool Weapon::Fire(engine::Vec2 originPoint, engine::Vec2 direction) {
@@ -61,15 +70,15 @@ bool Weapon::Fire(engine::Vec2 originPoint, engine::Vec2 direction) {
 }
 
 WB_REGISTER_COMPONENT(Weapon, "Weapon") {
-  t.Field("range", &Weapon::range)
-      .Field("delayBetweenShotsSeconds", &Weapon::delayBetweenShotsSeconds)
-      .Field("projectileSpeed", &Weapon::projectileSpeed)
-      .Field("projectilesPerShot", &Weapon::projectilesPerShot)
-      .Field("spreadRangeDegrees", &Weapon::spreadRangeDegrees)
-      .Field("pierceThroughTimes", &Weapon::pierceThroughTimes)
-      .Field("damage", &Weapon::damage)
-      .Field("defaultAmmoAmount", &Weapon::defaultAmmoAmount)
-      .Field("ammoLeft", &Weapon::ammoLeft)
-      .Field("projectilePrefab", &Weapon::projectilePrefab)
-      .Field("shootSoundType", &Weapon::shootSoundType);
+  t.WB_FIELD(range)
+      .WB_FIELD(delayBetweenShotsSeconds)
+      .WB_FIELD(projectileSpeed)
+      .WB_FIELD(projectilesPerShot)
+      .WB_FIELD(spreadRangeDegrees)
+      .WB_FIELD(pierceThroughTimes)
+      .WB_FIELD(damage)
+      .WB_FIELD(defaultAmmoAmount)
+      .WB_FIELD(ammoLeft)
+      .WB_FIELD(projectilePrefab)
+      .WB_FIELD(shootSoundType);
 }

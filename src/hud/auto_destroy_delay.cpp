@@ -5,10 +5,12 @@
 
 namespace lumenkit::utils {
 
-void AutoDestroyDelay::Start() { engine::Destroy(&object(), delaySeconds); }
+void AutoDestroyDelay::Start() {
+  engine::Destroy(&object(), delaySeconds);
+}
 
 WB_REGISTER_COMPONENT(AutoDestroyDelay, "AutoDestroyDelay") {
-  t.Field("delaySeconds", &AutoDestroyDelay::delaySeconds);
+  t.WB_FIELD(delaySeconds);
 }
 
 }  // namespace lumenkit::utils

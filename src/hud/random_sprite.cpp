@@ -17,7 +17,7 @@ void RandomSprite::Wake() {
 }
 
 WB_REGISTER_COMPONENT(RandomSprite, "RandomSprite") {
-  t.Field("sprites", &RandomSprite::sprites).Field("randomFlip", &RandomSprite::randomFlip);
+  t.WB_FIELD(sprites).WB_FIELD(randomFlip);
 }
 
 }  // namespace _local::Scripts

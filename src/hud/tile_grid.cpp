@@ -59,14 +59,14 @@ void TileGrid::Start() {
 }
 
 WB_REGISTER_COMPONENT(TileGrid, "TileGrid") {
-  t.Field("tiles", &TileGrid::tiles)
-      .Field("columns", &TileGrid::columns)
-      .Field("rows", &TileGrid::rows)
-      .Field("tileSize", &TileGrid::tileSize)
-      .Field("seed", &TileGrid::seed)
-      .Field("sortingLayer", &TileGrid::sortingLayer)
-      .Field("orderInLayer", &TileGrid::orderInLayer)
-      .Field("color", &TileGrid::color);
+  t.WB_FIELD(tiles)
+      .WB_FIELD(columns)
+      .WB_FIELD(rows)
+      .WB_FIELD(tileSize)
+      .WB_FIELD(seed)
+      .WB_FIELD(sortingLayer)
+      .WB_FIELD(orderInLayer)
+      .WB_FIELD(color);
 }
 
 }  // namespace _local::Scripts

@@ -9,8 +9,12 @@
 namespace Whirlboom::Storage {
 namespace {
 
-bool ReadFlag(const char* key) { return PlayerPreferences::IntToBool(engine::Settings::GetInt(key, 0)); }
-void WriteFlag(const char* key, bool v) { engine::Settings::SetInt(key, PlayerPreferences::BoolToInt(v)); }
+bool ReadFlag(const char* key) {
+  return PlayerPreferences::IntToBool(engine::Settings::GetInt(key, 0));
+}
+void WriteFlag(const char* key, bool v) {
+  engine::Settings::SetInt(key, PlayerPreferences::BoolToInt(v));
+}
 
 [[noreturn]] void NotImplemented(PlayerWeapons weapon) {
   throw std::invalid_argument(
@@ -31,12 +35,24 @@ PlayerWeapons PlayerPreferences::SelectedWeapon() {
 void PlayerPreferences::SetSelectedWeapon(PlayerWeapons weapon) {
   engine::Settings::SetInt(SelectedWeaponKey, static_cast<int>(weapon));
 }
-bool PlayerPreferences::WeaponCrossbowUnlocked() { return ReadFlag(WeaponCrossbowUnlockedKey); }
-void PlayerPreferences::SetWeaponCrossbowUnlocked(bool v) { WriteFlag(WeaponCrossbowUnlockedKey, v); }
-bool PlayerPreferences::IntroPart1Played() { return ReadFlag(IntroPart1PlayedKey); }
-void PlayerPreferences::SetIntroPart1Played(bool v) { WriteFlag(IntroPart1PlayedKey, v); }
-bool PlayerPreferences::IntroFinished() { return ReadFlag(IntroFinishedKey); }
-void PlayerPreferences::SetIntroFinished(bool v) { WriteFlag(IntroFinishedKey, v); }
+bool PlayerPreferences::WeaponCrossbowUnlocked() {
+  return ReadFlag(WeaponCrossbowUnlockedKey);
+}
+void PlayerPreferences::SetWeaponCrossbowUnlocked(bool v) {
+  WriteFlag(WeaponCrossbowUnlockedKey, v);
+}
+bool PlayerPreferences::IntroPart1Played() {
+  return ReadFlag(IntroPart1PlayedKey);
+}
+void PlayerPreferences::SetIntroPart1Played(bool v) {
+  WriteFlag(IntroPart1PlayedKey, v);
+}
+bool PlayerPreferences::IntroFinished() {
+  return ReadFlag(IntroFinishedKey);
+}
+void PlayerPreferences::SetIntroFinished(bool v) {
+  WriteFlag(IntroFinishedKey, v);
+}
 int PlayerPreferences::GamesStartedSinceIntroFinished() {
   return engine::Settings::GetInt(GamesStartedSinceIntroFinishedKey, 0);
 }
@@ -46,16 +62,21 @@ void PlayerPreferences::SetGamesStartedSinceIntroFinished(int v) {
 
 bool PlayerPreferences::IsWeaponUnlocked(PlayerWeapons weapon) {
   switch (weapon) {
-    case PlayerWeapons::Shotgun: return true;
-    case PlayerWeapons::Crossbow: return WeaponCrossbowUnlocked();
+    case PlayerWeapons::Shotgun:
+      return true;
+    case PlayerWeapons::Crossbow:
+      return WeaponCrossbowUnlocked();
   }
   NotImplemented(weapon);
 }
 
 void PlayerPreferences::SetWeaponUnlocked(PlayerWeapons weapon, bool value) {
   switch (weapon) {
-    case PlayerWeapons::Shotgun: return;  // always available
-    case PlayerWeapons::Crossbow: SetWeaponCrossbowUnlocked(value); return;
+    case PlayerWeapons::Shotgun:
+      return;  // always available
+    case PlayerWeapons::Crossbow:
+      SetWeaponCrossbowUnlocked(value);
+      return;
   }
   NotImplemented(weapon);
 }

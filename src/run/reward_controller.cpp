@@ -11,7 +11,8 @@
 namespace Whirlboom {
 
 void RewardController::Wake() {
-  if (EnemySpawner* s = enemySpawner.get()) s->onEnemyKilled.Add(this, &RewardController::EnemyKilled);
+  if (EnemySpawner* s = enemySpawner.get())
+    s->onEnemyKilled.Add(this, &RewardController::EnemyKilled);
   onKillStreak.Add(this, &RewardController::KillStreakHandler);
 }
 
@@ -39,8 +40,9 @@ void RewardController::EnemyKilled(LivingBeing* enemyBeing) {
 
 void RewardController::RollAndDropPowerUp(engine::Vec2 spawnPosition) {
   if (_killsSinceLastPowerupDrop > maximumKillsWithoutPowerups) {
-    engine::Log::Info(engine::Format("Spawning powerup since there was {0} kills since last powerup",
-                                     _killsSinceLastPowerupDrop));
+    engine::Log::Info(
+        engine::Format("Spawning powerup since there was {0} kills since last powerup",
+                       _killsSinceLastPowerupDrop));
     DropPowerUp(spawnPosition);
     return;
   }
@@ -60,11 +62,13 @@ void RewardController::DropPowerUp(engine::Vec2 spawnPosition) {
   int count = static_cast<int>(PowerUpPrefabs.size());
   int index = engine::Random::Range(0, count);
   if (PowerUpPrefabs[static_cast<std::size_t>(index)].get() == _lastSpawnedPowerUpPrefab) {
-    engine::Log::Info("Reward System rolled the same powerUp as the previous one. Dropping another one.");
+    engine::Log::Info(
+        "Reward System rolled the same powerUp as the previous one. Dropping another one.");
     index = index == 0 ? count - 1 : index - 1;
   }
   const engine::TemplateRef& t = PowerUpPrefabs[static_cast<std::size_t>(index)];
-  engine::Object* copy = engine::Instantiate(t, engine::Vec3{spawnPosition.x, spawnPosition.y, 0}, 0.0f);
+  engine::Object* copy =
+      engine::Instantiate(t, engine::Vec3{spawnPosition.x, spawnPosition.y, 0}, 0.0f);
   if (auto* pu = copy->GetComponent<BasePowerUp>())
     pu->onPowerUpPickedUp.Add(this, &RewardController::PowerUpPickUpHandler);
   _killsSinceLastPowerupDrop = 0;
@@ -77,15 +81,15 @@ void RewardController::PowerUpPickUpHandler(BasePowerUp* powerup) {
 }
 
 WB_REGISTER_COMPONENT(RewardController, "RewardController") {
-  t.Field("timeBetweenKillsForStreak", &RewardController::timeBetweenKillsForStreak)
-      .Field("minKillsForStreak", &RewardController::minKillsForStreak)
-      .Field("powerUpKillDropChance", &RewardController::powerUpKillDropChance)
-      .Field("killStreakDropChanceModifier", &RewardController::killStreakDropChanceModifier)
-      .Field("maximumKillsWithoutPowerups", &RewardController::maximumKillsWithoutPowerups)
-      .Field("slowMoPerEnemyKill", &RewardController::slowMoPerEnemyKill)
-      .Field("enemySpawner", &RewardController::enemySpawner)
-      .Field("player", &RewardController::player)
-      .Field("PowerUpPrefabs", &RewardController::PowerUpPrefabs);
+  t.WB_FIELD(timeBetweenKillsForStreak)
+      .WB_FIELD(minKillsForStreak)
+      .WB_FIELD(powerUpKillDropChance)
+      .WB_FIELD(killStreakDropChanceModifier)
+      .WB_FIELD(maximumKillsWithoutPowerups)
+      .WB_FIELD(slowMoPerEnemyKill)
+      .WB_FIELD(enemySpawner)
+      .WB_FIELD(player)
+      .WB_FIELD(PowerUpPrefabs);
 }
 
 }  // namespace Whirlboom

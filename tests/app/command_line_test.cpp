@@ -17,10 +17,10 @@ TEST(CommandLine, ParsesEveryOption) {
   bool help = false;
   std::string error;
   ASSERT_TRUE(app::ParseCommandLine(
-      {"--headless", "--scene", "Game", "--seed", "7", "--frames", "120", "--input", "in.txt",
-       "--data-dir", "/tmp/d", "--log-level", "warning", "--screenshot", "a.png@30",
-       "--screenshot", "b.png", "--bot", "--summary", "--size", "1600x2600", "--record-input",
-       "rec.txt"},
+      {"--headless", "--scene",      "Game",      "--seed",         "7",      "--frames",
+       "120",        "--input",      "in.txt",    "--data-dir",     "/tmp/d", "--log-level",
+       "warning",    "--screenshot", "a.png@30",  "--screenshot",   "b.png",  "--bot",
+       "--summary",  "--size",       "1600x2600", "--record-input", "rec.txt"},
       &o, &help, &error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -45,8 +45,8 @@ TEST(CommandLine, AHeadlessRunForPicturesEndsWithItsLastPicture) {
   std::string error;
   ASSERT_TRUE(app::ParseCommandLine({"--headless", "--screenshot", "a.png"}, &o, &help, &error));
   EXPECT_EQ(*o.frames, 2);
-  ASSERT_TRUE(app::ParseCommandLine({"--headless", "--screenshot", "a.png@90", "--screenshot", "b.png"},
-                                    &o, &help, &error));
+  ASSERT_TRUE(app::ParseCommandLine(
+      {"--headless", "--screenshot", "a.png@90", "--screenshot", "b.png"}, &o, &help, &error));
   EXPECT_EQ(*o.frames, 90);
   ASSERT_TRUE(app::ParseCommandLine({"--screenshot", "a.png"}, &o, &help, &error));
   EXPECT_FALSE(o.frames);  // a window stays open until closed
@@ -54,12 +54,18 @@ TEST(CommandLine, AHeadlessRunForPicturesEndsWithItsLastPicture) {
 
 TEST(CommandLine, RejectsBadOptionsWithAMessage) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--frames", "0"}, "--frames"},       {{"--frames", "ten"}, "--frames"},
-      {{"--seed"}, "--seed needs a value"},  {{"--fixed-dt", "-1"}, "--fixed-dt"},
-      {{"--log-level", "loud"}, "--log-level"}, {{"--wobble"}, "unknown option \"--wobble\""},
-      {{"--screenshot", "a.png@x"}, "--screenshot"}, {{"--size", "1600"}, "--size needs"},
-      {{"--size", "1600x"}, "--size needs"},    {{"--size", "32x32"}, "from 64 to 8192"},
-      {{"--size", "-540x960"}, "--size needs"}, {{"--size", "9000x16000"}, "--size needs"}};
+      {{"--frames", "0"}, "--frames"},
+      {{"--frames", "ten"}, "--frames"},
+      {{"--seed"}, "--seed needs a value"},
+      {{"--fixed-dt", "-1"}, "--fixed-dt"},
+      {{"--log-level", "loud"}, "--log-level"},
+      {{"--wobble"}, "unknown option \"--wobble\""},
+      {{"--screenshot", "a.png@x"}, "--screenshot"},
+      {{"--size", "1600"}, "--size needs"},
+      {{"--size", "1600x"}, "--size needs"},
+      {{"--size", "32x32"}, "from 64 to 8192"},
+      {{"--size", "-540x960"}, "--size needs"},
+      {{"--size", "9000x16000"}, "--size needs"}};
   for (const auto& [args, piece] : cases) {
     engine::RunOptions o;
     bool help;
@@ -72,9 +78,10 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
 TEST(InputScript, ParsesEventsAndRejectsBadLines) {
   std::vector<engine::ScriptEvent> ev;
   std::string error;
-  ASSERT_TRUE(engine::ParseInputScript(
-      "# a tap and a click\n10 press\n 12 release   # lift\n\n40 click Canvas/Pause Button\n5 press",
-      "in.txt", &ev, &error))
+  ASSERT_TRUE(
+      engine::ParseInputScript("# a tap and a click\n10 press\n 12 release   # lift\n\n40 click "
+                               "Canvas/Pause Button\n5 press",
+                               "in.txt", &ev, &error))
       << error;
   ASSERT_EQ(ev.size(), 4u);
   EXPECT_EQ(ev[0].frame, 5);  // sorted by frame
@@ -97,8 +104,9 @@ TEST(Runtime, HeadlessRunPlaysScriptedInputAndLogsLines) {
   EXPECT_NE(err.find("[info] Pointer pressed at frame 10\n"), std::string::npos) << err;
   EXPECT_NE(err.find("[info] Pointer released at frame 40\n"), std::string::npos) << err;
   EXPECT_NE(err.find("[info] Heartbeat 3 at"), std::string::npos) << err;
-  EXPECT_NE(err.find("[error] Scripted click at frame 50: no active clickable object at 'Director'"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("[error] Scripted click at frame 50: no active clickable object at 'Director'"),
+      std::string::npos)
       << err;
   std::filesystem::remove_all(dir);
 }

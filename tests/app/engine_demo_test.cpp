@@ -26,10 +26,10 @@ TEST(EngineDemo, ButtonAndTriggerWorkForAWholeHeadlessRun) {
                                        "70 press\n75 release\n"
                                        "200 click Canvas/Button\n";
   std::string out, err;
-  int code = testing_support::RunGameBinary(
-      {"--headless", "--scene", "EngineDemo", "--frames", "300", "--input",
-       dir + "/input.txt", "--data-dir", dir},
-      &out, &err);
+  int code =
+      testing_support::RunGameBinary({"--headless", "--scene", "EngineDemo", "--frames", "300",
+                                      "--input", dir + "/input.txt", "--data-dir", dir},
+                                     &out, &err);
   std::filesystem::remove_all(dir);
 
   EXPECT_EQ(code, 0) << err;

@@ -21,7 +21,7 @@ struct BeingStats {
 };
 
 inline Whirlboom::LivingBeing* MakeBeing(engine::World& w, const char* name, BeingStats stats = {},
-                                          const char* tag = "Enemy") {
+                                         const char* tag = "Enemy") {
   auto* o = w.CreateObject(name);
   o->SetTag(tag);
   auto owned = std::make_unique<Whirlboom::LivingBeing>();

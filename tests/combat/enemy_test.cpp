@@ -39,7 +39,8 @@ TEST_F(EnemyTest, AGoblinChasesAtItsSpeedAndTurnsAtMost30DegreesAFrame) {
 
 TEST_F(EnemyTest, AnArmedGoblinTriesToShootEvery20thFrame) {
   engine::Object* g = Goblin({-6, 0, 0});
-  Weapon* w = combat_test::MakeWeapon(world, g, {.range = 8, .delay = 0.2f, .speed = 4, .ammo = 100});
+  Weapon* w =
+      combat_test::MakeWeapon(world, g, {.range = 8, .delay = 0.2f, .speed = 4, .ammo = 100});
   w->projectilePrefab = engine::TemplateRef(&engine::Templates::Get("TestMissile"));
   g->GetComponent<EnemyAI>()->weapon = engine::Ref<Weapon>(w);
   RunFrames(world, 100);  // attempts at 20, 40, 60, 80, 100

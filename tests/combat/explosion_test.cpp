@@ -1,7 +1,8 @@
+#include "combat/explosion.h"
+
 #include <gtest/gtest.h>
 
 #include "combat/camera_shake.h"
-#include "combat/explosion.h"
 #include "combat_fixture.h"
 
 namespace {

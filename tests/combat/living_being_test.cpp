@@ -1,6 +1,7 @@
+#include "combat/living_being.h"
+
 #include <gtest/gtest.h>
 
-#include "combat/living_being.h"
 #include "combat_fixture.h"
 
 namespace {
@@ -23,9 +24,8 @@ TEST_F(LivingBeingTest, ALethalHitRaisesDamageThenDeathThenLeavesBloodAndDeactiv
   lb->bloodDecalPrefab = engine::TemplateRef(&engine::Templates::Get("TestDecal"));
   RunFrames(world, 1);
   std::vector<std::string> order;
-  lb->onDamageTaken.Add([&](LivingBeing* b) {
-    order.push_back("damage " + std::to_string(b->health));
-  });
+  lb->onDamageTaken.Add(
+      [&](LivingBeing* b) { order.push_back("damage " + std::to_string(b->health)); });
   lb->onDeath.Add([&](LivingBeing* b) {
     order.push_back(std::string("death, active ") + (b->object().ActiveSelf() ? "yes" : "no") +
                     ", decals " + std::to_string(combat_test::CountNamed(world, "TestDecal")));
@@ -93,8 +93,8 @@ TEST_F(LivingBeingTest, HealingAndRevivalAreCappedAtMaxHealth) {
   };
   LivingBeing* lb = MakeBeing(world, "Hero", {1, 1, 3});
   RunFrames(world, 1);
-  for (Case c : {Case{1, 1, 2}, Case{2, 5, 3}, Case{0, 5, 0}, Case{-1, 1, -1},
-                 Case{1, 4294967295u, 3}}) {
+  for (Case c :
+       {Case{1, 1, 2}, Case{2, 5, 3}, Case{0, 5, 0}, Case{-1, 1, -1}, Case{1, 4294967295u, 3}}) {
     lb->health = c.health;
     lb->Heal(c.heal);
     EXPECT_EQ(lb->health, c.expected) << c.health << " + " << c.heal;

@@ -57,7 +57,7 @@ TEST_F(PlayerControllerTest, ABudgetThatRunsOutRestoresTimeAndAnAwardResumesAtOn
   Script(world, {{1, true}});
   RunFrames(world, 1);
   EXPECT_TRUE(hero.controller->isInSlowMotion());  // held in the first frame: no delay
-  RunFrames(world, 40);  // 0.1 s of scaled time = 30 frames
+  RunFrames(world, 40);                            // 0.1 s of scaled time = 30 frames
   EXPECT_FALSE(hero.controller->isInSlowMotion());
   EXPECT_EQ(hero.controller->slowMotionLeft(), 0.0f);
   EXPECT_FLOAT_EQ(Time::TimeScale(), 1);
@@ -78,8 +78,16 @@ TEST_F(PlayerControllerTest, ReleasesInsideTheReloadFireNothingAndRefusedShotsRe
   hero.weapon->delayBetweenShotsSeconds = 0.7f;
   // Taps at frames 10, 20 (inside 0.5 s reload), 50 (reload over, weapon still cooling down:
   // refused, reload restarts), 70 (inside that new reload), 90 (fires).
-  Script(world, {{9, true}, {10, false}, {19, true}, {20, false}, {49, true}, {50, false},
-                 {69, true}, {70, false}, {89, true}, {90, false}});
+  Script(world, {{9, true},
+                 {10, false},
+                 {19, true},
+                 {20, false},
+                 {49, true},
+                 {50, false},
+                 {69, true},
+                 {70, false},
+                 {89, true},
+                 {90, false}});
   RunFrames(world, 20);
   EXPECT_EQ(Shots(), 1);
   RunFrames(world, 30);

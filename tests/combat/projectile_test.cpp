@@ -1,6 +1,7 @@
+#include "combat/projectile.h"
+
 #include <gtest/gtest.h>
 
-#include "combat/projectile.h"
 #include "combat_fixture.h"
 
 namespace {
@@ -44,7 +45,8 @@ TEST_F(ProjectileTest, PierceCountsDecideHowManyTargetsAreHit) {
     SCOPED_TRACE(c.pierce);
     engine::World arena;  // a fresh arena per case
     auto row = RowIn(arena, 4, 2);
-    Weapon* weapon = MakeWeapon(arena, nullptr, {.range = 20, .speed = 15, .pierce = c.pierce, .damage = 2});
+    Weapon* weapon =
+        MakeWeapon(arena, nullptr, {.range = 20, .speed = 15, .pierce = c.pierce, .damage = 2});
     RunFrames(arena, 1);
     ASSERT_TRUE(weapon->Fire({0, 0}, {1, 0}));
     RunFrames(arena, 90);

@@ -18,7 +18,8 @@ class WeaponTest : public ::testing::Test {
   std::vector<Whirlboom::Projectile*> Projectiles() {
     std::vector<Whirlboom::Projectile*> out;
     for (const auto& o : world.Objects())
-      if (auto* p = o->GetComponent<Whirlboom::Projectile>(); p && !o->IsDestroyed()) out.push_back(p);
+      if (auto* p = o->GetComponent<Whirlboom::Projectile>(); p && !o->IsDestroyed())
+        out.push_back(p);
     return out;
   }
   FixtureAssets assets;
@@ -26,8 +27,15 @@ class WeaponTest : public ::testing::Test {
 };
 
 TEST_F(WeaponTest, AShotLaunchesItsFanFromTheOriginAndUsesOneAmmunition) {
-  Weapon* w = MakeWeapon(world, nullptr, {.range = 5, .delay = 0.3f, .speed = 10, .spread = 30,
-                                           .perShot = 6, .pierce = 2, .damage = 3, .ammo = 4});
+  Weapon* w = MakeWeapon(world, nullptr,
+                         {.range = 5,
+                          .delay = 0.3f,
+                          .speed = 10,
+                          .spread = 30,
+                          .perShot = 6,
+                          .pierce = 2,
+                          .damage = 3,
+                          .ammo = 4});
   RunFrames(world, 1);
   int fired = 0;
   w->onFire.Add([&] { ++fired; });

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "test_support.h"
@@ -28,7 +27,8 @@ class ArenaRun : public ::testing::Test {
   }
   int Count(const std::string& text) const {
     int n = 0;
-    for (std::size_t at = err_.find(text); at != std::string::npos; at = err_.find(text, at + 1)) ++n;
+    for (std::size_t at = err_.find(text); at != std::string::npos; at = err_.find(text, at + 1))
+      ++n;
     return n;
   }
   std::string dir_, out_, err_;
@@ -61,21 +61,23 @@ TEST_F(ArenaRun, AScriptedRunOfTheArenaReplaysARecordedSessionExactly) {
   EXPECT_EQ(out_.substr(out_.rfind('{')), botSummary);
   EXPECT_EQ(Count("[error]"), 0) << err_.substr(0, 3000);
   EXPECT_EQ(Count("[info] Selected Weapon: shotgun\n"), 1);
-  EXPECT_EQ(Count("[info] 4 enemies killed. Switching to new settings - 1\n"), 1) << err_.substr(0, 3000);
+  EXPECT_EQ(Count("[info] 4 enemies killed. Switching to new settings - 1\n"), 1)
+      << err_.substr(0, 3000);
   EXPECT_EQ(Count("[info] 10 enemies killed. Switching to new settings - 2\n"), 1);
   // Shooters carry a small quiver; an empty wand says so at every try.
   EXPECT_GT(Count("[info] Can't shoot: no ammo left\n"), 0);
   // Kills drop power-ups, by chance or after a dry spell, and the hero collects some.
-  EXPECT_GT(Count("[info] Successfull roll: chance ") +
-                Count("[info] Spawning powerup since there was "),
-            0);
+  EXPECT_GT(
+      Count("[info] Successfull roll: chance ") + Count("[info] Spawning powerup since there was "),
+      0);
   EXPECT_GT(Count("[info] Player picked up PowerUp \""), 0);
   auto summary = nlohmann::json::parse(botSummary);
   EXPECT_GE(summary["kills"].get<int>(), 10) << summary.dump();
 }
 
 TEST_F(ArenaRun, ALongBotRunKillsGoblinsAndKeepsTheObjectCountBounded) {
-  int code = Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "20000", "--summary"});
+  int code = Run(
+      {"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "20000", "--summary"});
   ASSERT_EQ(code, 0) << err_;
   EXPECT_EQ(Count("[error]"), 0) << err_.substr(0, 4000);
   auto s = nlohmann::json::parse(out_.substr(out_.rfind('{')));

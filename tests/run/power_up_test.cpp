@@ -18,7 +18,8 @@ class PowerUpTest : public ::testing::Test {
   void TearDown() override { BasePowerUp::PurgeActivePowerUps(); }
   // A power-up lying away from the hero; Touch() moves the hero onto it.
   BasePowerUp* Drop(const char* name, engine::Vec2 at = {5, 5}) {
-    engine::Object* o = engine::Instantiate(engine::Templates::Get(name), engine::Vec3{at.x, at.y, 0});
+    engine::Object* o =
+        engine::Instantiate(engine::Templates::Get(name), engine::Vec3{at.x, at.y, 0});
     return o->GetComponent<BasePowerUp>();
   }
   void Touch(BasePowerUp* p) {
@@ -61,7 +62,8 @@ TEST_F(PowerUpTest, ATimedEffectIsRegisteredAndWearsOff) {
   EXPECT_FLOAT_EQ(hero.controller->angularSpeed, 300);
   EXPECT_EQ(Registry(), "Fast Spin");
   EXPECT_TRUE(log.Has("[info] Player picked up Fast Spin"));
-  EXPECT_TRUE(log.Has("[info] Player picked up PowerUp \"Fast Spin\". Current active powerups: Fast Spin"));
+  EXPECT_TRUE(
+      log.Has("[info] Player picked up PowerUp \"Fast Spin\". Current active powerups: Fast Spin"));
   RunFrames(world, 300);
   EXPECT_FLOAT_EQ(hero.controller->angularSpeed, 150);
   EXPECT_EQ(Registry(), "");
@@ -83,17 +85,19 @@ TEST_F(PowerUpTest, ASecondPickUpOfAnActiveNameRestartsTheFirstsTimer) {
   Touch(second);
   EXPECT_EQ(secondPicked, 1);
   EXPECT_FLOAT_EQ(hero.controller->angularSpeed, 222);
-  EXPECT_TRUE(log.Has("[info] Player picked up already active PowerUp \"Fast Spin\". Resetting wear off timeout. Current active powerups: Fast Spin"));
+  EXPECT_TRUE(
+      log.Has("[info] Player picked up already active PowerUp \"Fast Spin\". Resetting wear off "
+              "timeout. Current active powerups: Fast Spin"));
   RunFrames(world, 181);
   EXPECT_EQ(CountNamed(world, "TestFastSpin"), 1);  // the second went 3 s after its pick-up
-  EXPECT_EQ(Registry(), "Fast Spin");               // 5 s after the second pick-up, not after the first
+  EXPECT_EQ(Registry(), "Fast Spin");  // 5 s after the second pick-up, not after the first
   RunFrames(world, 120);
   EXPECT_EQ(Registry(), "");
   EXPECT_FLOAT_EQ(hero.controller->angularSpeed, 150);
 }
 
 TEST_F(PowerUpTest, TwoPowerUpsOnOnePropertyRestoreWhatEachFound) {
-  BasePowerUp* spin = Drop("TestFastSpin", {5, 5});      // 5 s, 300
+  BasePowerUp* spin = Drop("TestFastSpin", {5, 5});       // 5 s, 300
   BasePowerUp* heavy = Drop("TestHeavyRecoil", {-5, 5});  // 2 s, 50
   RunFrames(world, 1);
   Touch(spin);

@@ -35,7 +35,8 @@ class RewardTest : public ::testing::Test {
     r->slowMoPerEnemyKill = 0.25f;
     r->PowerUpPrefabs = {engine::TemplateRef(&engine::Templates::Get("TestMedKit")),
                          engine::TemplateRef(&engine::Templates::Get("TestFastSpin"))};
-    rewards = static_cast<RewardController*>(world.CreateObject("Rewards")->AddComponent(std::move(r)));
+    rewards =
+        static_cast<RewardController*>(world.CreateObject("Rewards")->AddComponent(std::move(r)));
     RunFrames(world, 1);
   }
   void TearDown() override { BasePowerUp::PurgeActivePowerUps(); }
@@ -123,7 +124,9 @@ TEST_F(RewardTest, TheSameTemplateIsNotDroppedTwiceInARow) {
   log.Clear();
   Kill();
   Kill();
-  EXPECT_EQ(log.Count("Reward System rolled the same powerUp as the previous one. Dropping another one."), 2);
+  EXPECT_EQ(
+      log.Count("Reward System rolled the same powerUp as the previous one. Dropping another one."),
+      2);
 }
 
 TEST_F(RewardTest, PickUpsOfDroppedPowerUpsAreForwardedOnce) {

@@ -60,7 +60,9 @@ void TriggerLogger::OnTriggerContact(engine::Collider2D& other) {
 
 // ---------------------------------------------------------------- interface
 
-void ClickCounter::Start() { Show(); }
+void ClickCounter::Start() {
+  Show();
+}
 
 void ClickCounter::Count() {
   ++clicks_;
@@ -91,8 +93,8 @@ void TextReveal::Start() {
 void TextReveal::Update() {
   if (!target_ || line_.empty() || charactersPerSecond <= 0) return;
   elapsed_ += engine::Time::DeltaTime();
-  const float cycle = static_cast<float>(cuts_.size() - 1) / charactersPerSecond +
-                      std::max(holdSeconds, 0.0f);
+  const float cycle =
+      static_cast<float>(cuts_.size() - 1) / charactersPerSecond + std::max(holdSeconds, 0.0f);
   if (elapsed_ >= cycle) elapsed_ = 0;
   Show();
 }
@@ -114,22 +116,23 @@ void TextReveal::Show() {
 }
 
 WB_REGISTER_COMPONENT(PointerLogger, "PointerLogger") {}
-WB_REGISTER_COMPONENT(Spinner, "Spinner") { t.Field("degreesPerSecond", &Spinner::degreesPerSecond); }
+WB_REGISTER_COMPONENT(Spinner, "Spinner") {
+  t.WB_FIELD(degreesPerSecond);
+}
 WB_REGISTER_COMPONENT(Heartbeat, "Heartbeat") {
-  t.Field("intervalSeconds", &Heartbeat::intervalSeconds).Op("Beat", &Heartbeat::Beat);
+  t.WB_FIELD(intervalSeconds).Op("Beat", &Heartbeat::Beat);
 }
 WB_REGISTER_COMPONENT(Launcher, "Launcher") {
-  t.Field("velocity", &Launcher::velocity).Field("angularVelocity", &Launcher::angularVelocity);
+  t.WB_FIELD(velocity).WB_FIELD(angularVelocity);
 }
-WB_REGISTER_COMPONENT(TriggerLogger, "TriggerLogger") { t.Field("onEnter", &TriggerLogger::onEnter); }
+WB_REGISTER_COMPONENT(TriggerLogger, "TriggerLogger") {
+  t.WB_FIELD(onEnter);
+}
 WB_REGISTER_COMPONENT(ClickCounter, "ClickCounter") {
-  t.Field("display", &ClickCounter::display)
-      .Field("displayFormat", &ClickCounter::displayFormat)
-      .Op("Count", &ClickCounter::Count);
+  t.WB_FIELD(display).WB_FIELD(displayFormat).Op("Count", &ClickCounter::Count);
 }
 WB_REGISTER_COMPONENT(TextReveal, "TextReveal") {
-  t.Field("charactersPerSecond", &TextReveal::charactersPerSecond)
-      .Field("holdSeconds", &TextReveal::holdSeconds);
+  t.WB_FIELD(charactersPerSecond).WB_FIELD(holdSeconds);
 }
 
 }  // namespace demo

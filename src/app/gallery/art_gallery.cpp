@@ -319,17 +319,17 @@ void ArtGallery::PlaceLabels(const GalleryLayout& layout, const engine::PixelFon
 }
 
 WB_REGISTER_COMPONENT(ArtGallery, "ArtGallery") {
-  t.Field("camera", &ArtGallery::camera)
-      .Field("canvas", &ArtGallery::canvas)
-      .Field("font", &ArtGallery::font)
-      .Field("titleColor", &ArtGallery::titleColor)
-      .Field("headingColor", &ArtGallery::headingColor)
-      .Field("labelColor", &ArtGallery::labelColor)
-      .Field("detailColor", &ArtGallery::detailColor)
-      .Field("noteColor", &ArtGallery::noteColor)
-      .Field("errorColor", &ArtGallery::errorColor)
-      .Field("backdropColor", &ArtGallery::backdropColor)
-      .Field("pivotColor", &ArtGallery::pivotColor)
+  t.WB_FIELD(camera)
+      .WB_FIELD(canvas)
+      .WB_FIELD(font)
+      .WB_FIELD(titleColor)
+      .WB_FIELD(headingColor)
+      .WB_FIELD(labelColor)
+      .WB_FIELD(detailColor)
+      .WB_FIELD(noteColor)
+      .WB_FIELD(errorColor)
+      .WB_FIELD(backdropColor)
+      .WB_FIELD(pivotColor)
       .Op("Rebuild", &ArtGallery::Rebuild);
 }
 

@@ -548,9 +548,9 @@ void FieldCodec<const AnimatorController*>::Load(const AnimatorController*& out,
 }
 
 WB_REGISTER_COMPONENT(Animator, "Animator") {
-  t.Field("controller", &Animator::controller)
-      .Field("speed", &Animator::speed)
-      .Field("unscaledTime", &Animator::unscaledTime)
+  t.WB_FIELD(controller)
+      .WB_FIELD(speed)
+      .WB_FIELD(unscaledTime)
       .Op("Play", static_cast<void (Animator::*)(std::string_view)>(&Animator::Play))
       .Op("Play", static_cast<void (Animator::*)(std::string_view, float)>(&Animator::Play))
       .Op("SetTrigger", &Animator::SetTrigger)

@@ -142,10 +142,8 @@ void SpriteResolver::Apply() {
 }
 
 WB_REGISTER_COMPONENT(SpriteResolver, "SpriteResolver") {
-  t.Field("library", &SpriteResolver::library)
-      .Field("category", &SpriteResolver::category)
-      .Field("label", &SpriteResolver::label)
-      .Op("SetCategoryAndLabel", &SpriteResolver::SetCategoryAndLabel);
+  t.WB_FIELD(library).WB_FIELD(category).WB_FIELD(label).Op("SetCategoryAndLabel",
+                                                            &SpriteResolver::SetCategoryAndLabel);
 }
 
 }  // namespace engine

@@ -146,10 +146,10 @@ void AudioSource::SyncFields() {
 }
 
 WB_REGISTER_COMPONENT(AudioSource, "AudioSource") {
-  t.Field("clip", &AudioSource::clip)
-      .Field("volume", &AudioSource::volume)
-      .Field("loop", &AudioSource::loop)
-      .Field("playOnWake", &AudioSource::playOnWake)
+  t.WB_FIELD(clip)
+      .WB_FIELD(volume)
+      .WB_FIELD(loop)
+      .WB_FIELD(playOnWake)
       .Op("Play", &AudioSource::Play)
       .Op("Stop", &AudioSource::Stop)
       .Op("Pause", &AudioSource::Pause)

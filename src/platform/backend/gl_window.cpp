@@ -110,6 +110,8 @@ void GlWindow::WindowSize(int* width, int* height) const {
   SDL_GetWindowSize(window_, width, height);
 }
 
-void GlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::Swap() {
+  SDL_GL_SwapWindow(window_);
+}
 
 }  // namespace engine

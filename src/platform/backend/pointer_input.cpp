@@ -20,16 +20,20 @@ void PointerRouter::Press(Source source, Vec2 at) {
   position_ = at;
   const bool wasHeld = held_ != 0;
   held_ |= source;
-  if (!wasHeld) Input::PointerDown(at);
-  else Input::PointerMove(at);
+  if (!wasHeld)
+    Input::PointerDown(at);
+  else
+    Input::PointerMove(at);
 }
 
 void PointerRouter::Release(Source source, Vec2 at) {
   position_ = at;
   if (!(held_ & source)) return;
   held_ &= ~static_cast<unsigned>(source);
-  if (held_ == 0) Input::PointerUp(at);
-  else Input::PointerMove(at);
+  if (held_ == 0)
+    Input::PointerUp(at);
+  else
+    Input::PointerMove(at);
 }
 
 void PointerRouter::ReleaseAll() {
@@ -60,15 +64,18 @@ void PointerRouter::Handle(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        Press(kMouse, mapping_.FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        Press(kMouse,
+              mapping_.FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        Release(kMouse, mapping_.FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        Release(kMouse, mapping_.FromWindow(static_cast<float>(e.button.x),
+                                            static_cast<float>(e.button.y)));
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID) {
-        position_ = mapping_.FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        position_ =
+            mapping_.FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         Input::PointerMove(position_);
       }
       break;

@@ -24,7 +24,7 @@ class ComponentPool {
     }
     std::size_t bytes = cls * kGranule;
     if (bin.left < bytes) {
-      bin.cursor = static_cast<char*>(::operator new(kSlab, std::align_val_t{64}));
+      bin.cursor = static_cast<char*>(::operator new (kSlab, std::align_val_t{64}));
       bin.left = kSlab;
     }
     void* p = bin.cursor;
@@ -63,23 +63,33 @@ ComponentPool& Pool() {
 
 }  // namespace
 
-void* Component::operator new(std::size_t size) { return Pool().Allocate(size); }
-void Component::operator delete(void* p, std::size_t size) { Pool().Free(p, size); }
+void* Component::operator new(std::size_t size) {
+  return Pool().Allocate(size);
+}
+void Component::operator delete(void* p, std::size_t size) {
+  Pool().Free(p, size);
+}
 
 bool ComponentAlive(Handle h) {
   auto* c = static_cast<Component*>(HandleTable::Resolve(h));
   return c && !c->IsDestroyed();
 }
 
-Handle ComponentHandle(const Component* c) { return c ? c->handle() : Handle{}; }
+Handle ComponentHandle(const Component* c) {
+  return c ? c->handle() : Handle{};
+}
 
-Component::Component() { handle_ = HandleTable::Acquire(this); }
+Component::Component() {
+  handle_ = HandleTable::Acquire(this);
+}
 
 Component::Component(const Component& other) : enabled_(other.enabled_) {
   handle_ = HandleTable::Acquire(this);
 }
 
-Component::~Component() { HandleTable::Release(handle_); }
+Component::~Component() {
+  HandleTable::Release(handle_);
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -14,22 +14,32 @@ namespace engine {
 
 namespace detail {
 
-inline void AppendArg(std::string& out, std::string_view v) { out.append(v); }
-inline void AppendArg(std::string& out, const std::string& v) { out.append(v); }
-inline void AppendArg(std::string& out, const char* v) { out.append(v ? v : ""); }
-inline void AppendArg(std::string& out, char v) { out.push_back(v); }
-inline void AppendArg(std::string& out, bool v) { out.append(v ? "True" : "False"); }
+inline void AppendArg(std::string& out, std::string_view v) {
+  out.append(v);
+}
+inline void AppendArg(std::string& out, const std::string& v) {
+  out.append(v);
+}
+inline void AppendArg(std::string& out, const char* v) {
+  out.append(v ? v : "");
+}
+inline void AppendArg(std::string& out, char v) {
+  out.push_back(v);
+}
+inline void AppendArg(std::string& out, bool v) {
+  out.append(v ? "True" : "False");
+}
 
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-void AppendArg(std::string& out, T v) {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+         !std::is_same_v<T, char>) void AppendArg(std::string& out, T v) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, r.ptr);
 }
 
 template <class T>
-  requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 void AppendArg(std::string& out, T v) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -37,7 +47,7 @@ void AppendArg(std::string& out, T v) {
 }
 
 template <class T>
-  requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 void AppendArg(std::string& out, T v) {
   AppendArg(out, static_cast<std::underlying_type_t<T>>(v));
 }

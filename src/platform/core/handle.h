@@ -47,8 +47,8 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* p) : handle_(p ? HandleOf(p) : Handle{}) {}
   template <class U>
-    requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) Ref(const Ref<U>& other)
+      : Ref(other.get()) {}
 
   T* get() const {
     void* p = HandleTable::Resolve(handle_);

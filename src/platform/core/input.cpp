@@ -5,7 +5,9 @@
 namespace engine {
 namespace {
 
-PointerState& State() { return World::Current()->pointer(); }
+PointerState& State() {
+  return World::Current()->pointer();
+}
 
 }  // namespace
 
@@ -24,8 +26,12 @@ bool Input::PointerPressed() {
   return s.pressedThisFrame && !s.captured;
 }
 
-Vec2 Input::PointerPosition() { return State().position; }
-const PointerState& Input::Raw() { return State(); }
+Vec2 Input::PointerPosition() {
+  return State().position;
+}
+const PointerState& Input::Raw() {
+  return State();
+}
 
 void Input::PointerDown(Vec2 position) {
   PointerState& s = State();
@@ -46,7 +52,9 @@ void Input::PointerUp(Vec2 position) {
   s.captured = false;
 }
 
-void Input::PointerMove(Vec2 position) { State().position = position; }
+void Input::PointerMove(Vec2 position) {
+  State().position = position;
+}
 
 void Input::CapturePointer() {
   PointerState& s = State();

@@ -8,12 +8,12 @@
 namespace engine {
 
 struct PointerState {
-  bool down = false;         // physically held now
+  bool down = false;  // physically held now
   bool pressedThisFrame = false;
   bool releasedThisFrame = false;
-  bool captured = false;     // the current press belongs to the UI
+  bool captured = false;  // the current press belongs to the UI
   bool releasedCaptured = false;
-  Vec2 position;             // window pixels, origin top-left
+  Vec2 position;  // window pixels, origin top-left
 };
 
 class Input {

@@ -16,10 +16,14 @@ Log::Sink& SinkSlot() {
 
 const char* Log::LevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Off: return "off";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
+    case LogLevel::Off:
+      return "off";
   }
   return "info";
 }
@@ -50,8 +54,12 @@ void Log::Write(LogLevel level, std::string_view text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void Log::SetMinLevel(LogLevel level) { g_minLevel = level; }
-LogLevel Log::MinLevel() { return g_minLevel; }
+void Log::SetMinLevel(LogLevel level) {
+  g_minLevel = level;
+}
+LogLevel Log::MinLevel() {
+  return g_minLevel;
+}
 
 Log::Sink Log::SetSink(Sink sink) {
   Sink old = std::move(SinkSlot());

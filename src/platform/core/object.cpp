@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Object::Object(std::string name) : name_(std::move(name)) { handle_ = HandleTable::Acquire(this); }
+Object::Object(std::string name) : name_(std::move(name)) {
+  handle_ = HandleTable::Acquire(this);
+}
 
 Object::~Object() {
   components_.clear();
@@ -20,7 +22,8 @@ void Object::SetActive(bool active) {
 
 std::string Object::Path() const {
   std::string path = name_;
-  for (Transform* p = transform.Parent(); p; p = p->Parent()) path = p->object().Name() + "/" + path;
+  for (Transform* p = transform.Parent(); p; p = p->Parent())
+    path = p->object().Name() + "/" + path;
   return path;
 }
 

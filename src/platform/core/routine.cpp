@@ -20,9 +20,12 @@ bool Routine::Ready(long long frame, double scaledTime) const {
   if (Done()) return false;
   const promise_type& p = handle_.promise();
   switch (p.wait) {
-    case WaitKind::None: return true;
-    case WaitKind::Frame: return frame > p.waitFrame;
-    case WaitKind::Seconds: return scaledTime + kTimeEpsilon >= p.waitUntil;
+    case WaitKind::None:
+      return true;
+    case WaitKind::Frame:
+      return frame > p.waitFrame;
+    case WaitKind::Seconds:
+      return scaledTime + kTimeEpsilon >= p.waitUntil;
   }
   return true;
 }

@@ -30,8 +30,8 @@ class Routine {
 
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    long long waitFrame = 0;   // resume in a frame after this one
-    double waitUntil = 0;      // resume when scaled time reaches this
+    long long waitFrame = 0;  // resume in a frame after this one
+    double waitUntil = 0;     // resume when scaled time reaches this
     std::exception_ptr error;
 
     Routine get_return_object() {

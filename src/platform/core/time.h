@@ -13,9 +13,9 @@ struct TimeState {
   float deltaTime = 0;          // scaled frame time
   float unscaledDeltaTime = 0;  // real frame time (clamped)
   float timeScale = 1;
-  double scaledTime = 0;        // scaled seconds since start
-  double realTime = 0;          // unscaled seconds since start
-  long long frameCount = 0;     // 1 in the first frame
+  double scaledTime = 0;     // scaled seconds since start
+  double realTime = 0;       // unscaled seconds since start
+  long long frameCount = 0;  // 1 in the first frame
 };
 
 class Time {

@@ -83,7 +83,9 @@ void Transform::SetRotation(float degrees) {
   ++version_;
 }
 
-Vec3 Transform::EulerAngles() const { return {localEuler_.x, localEuler_.y, Rotation()}; }
+Vec3 Transform::EulerAngles() const {
+  return {localEuler_.x, localEuler_.y, Rotation()};
+}
 
 void Transform::SetEulerAngles(Vec3 e) {
   localEuler_.x = e.x;

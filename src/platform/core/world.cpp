@@ -25,7 +25,9 @@ std::vector<Object*> ObjectTree::Roots() const {
   return roots;
 }
 
-World::World() : previous_(current_) { current_ = this; }
+World::World() : previous_(current_) {
+  current_ = this;
+}
 
 World::~World() {
   // Tear down like a scene change so that OnDisable/OnDestroy run and handles are freed.
@@ -75,7 +77,9 @@ std::vector<Object*> World::Adopt(ObjectTree tree, Transform* parent) {
   return roots;
 }
 
-void World::RegisterComponent(Component* c) { newComponents_.push_back(c); }
+void World::RegisterComponent(Component* c) {
+  newComponents_.push_back(c);
+}
 
 void World::MergeNewComponents() {
   if (newComponents_.empty()) return;
@@ -201,8 +205,12 @@ void World::WakeAndEnable(std::vector<Component*>& list) {
   }
 }
 
-void World::ActiveChanged(Object* o) { RefreshActive(o); }
-void World::HierarchyChanged(Object* o) { RefreshActive(o); }
+void World::ActiveChanged(Object* o) {
+  RefreshActive(o);
+}
+void World::HierarchyChanged(Object* o) {
+  RefreshActive(o);
+}
 
 void World::ComponentEnabledChanged(Component* c) {
   Object* o = c->object_;
@@ -294,12 +302,15 @@ void World::DestroyPending() {
     }
     std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyed_; });
   }
-  std::erase_if(calls_, [](const DelayedCall& d) { return d.cancelled || !ComponentAlive(d.owner); });
+  std::erase_if(calls_,
+                [](const DelayedCall& d) { return d.cancelled || !ComponentAlive(d.owner); });
 }
 
 // ---------------------------------------------------------------- scenes
 
-void World::SetBuildList(std::vector<std::string> sceneNames) { buildList_ = std::move(sceneNames); }
+void World::SetBuildList(std::vector<std::string> sceneNames) {
+  buildList_ = std::move(sceneNames);
+}
 
 int World::BuildIndexByName(std::string_view name) const {
   for (std::size_t i = 0; i < buildList_.size(); ++i)
@@ -307,7 +318,9 @@ int World::BuildIndexByName(std::string_view name) const {
   return -1;
 }
 
-void World::LoadSceneAsync(int buildIndex) { pendingSceneLoad_ = buildIndex; }
+void World::LoadSceneAsync(int buildIndex) {
+  pendingSceneLoad_ = buildIndex;
+}
 
 void World::UnloadScene() {
   for (auto& s : services_) s->SceneUnloading();
@@ -364,7 +377,6 @@ void World::RunFrameCalls(std::vector<Component*>& list, const char* what) {
     }
   }
 }
-
 
 void World::RunFrame(float realDeltaSeconds) {
   World* saved = current_;
@@ -562,25 +574,47 @@ void World::RunRoutines() {
 Object* CreateObject(std::string name, Transform* parent) {
   return World::Current()->CreateObject(std::move(name), parent);
 }
-void Destroy(Object* object) { World::Current()->Destroy(object); }
+void Destroy(Object* object) {
+  World::Current()->Destroy(object);
+}
 void Destroy(Object* object, float delaySeconds) {
   World::Current()->Destroy(object, delaySeconds);
 }
-void DontDestroyOnLoad(Object* object) { World::Current()->DontDestroyOnLoad(object); }
-Object* FindWithTag(std::string_view tag) { return World::Current()->FindWithTag(tag); }
+void DontDestroyOnLoad(Object* object) {
+  World::Current()->DontDestroyOnLoad(object);
+}
+Object* FindWithTag(std::string_view tag) {
+  return World::Current()->FindWithTag(tag);
+}
 std::vector<Object*> FindAllWithTag(std::string_view tag) {
   return World::Current()->FindAllWithTag(tag);
 }
 
 // ---------------------------------------------------------------- time
 
-float Time::DeltaTime() { return World::Current()->time().deltaTime; }
-float Time::UnscaledDeltaTime() { return World::Current()->time().unscaledDeltaTime; }
-float Time::PhysicsStepLength() { return kPhysicsBaseStep * World::Current()->time().timeScale; }
-float Time::TimeScale() { return World::Current()->time().timeScale; }
-void Time::SetTimeScale(float scale) { World::Current()->time().timeScale = std::max(0.0f, scale); }
-double Time::ScaledTime() { return World::Current()->time().scaledTime; }
-double Time::RealtimeSinceStartup() { return World::Current()->time().realTime; }
-long long Time::FrameCount() { return World::Current()->time().frameCount; }
+float Time::DeltaTime() {
+  return World::Current()->time().deltaTime;
+}
+float Time::UnscaledDeltaTime() {
+  return World::Current()->time().unscaledDeltaTime;
+}
+float Time::PhysicsStepLength() {
+  return kPhysicsBaseStep * World::Current()->time().timeScale;
+}
+float Time::TimeScale() {
+  return World::Current()->time().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+  World::Current()->time().timeScale = std::max(0.0f, scale);
+}
+double Time::ScaledTime() {
+  return World::Current()->time().scaledTime;
+}
+double Time::RealtimeSinceStartup() {
+  return World::Current()->time().realTime;
+}
+long long Time::FrameCount() {
+  return World::Current()->time().frameCount;
+}
 
 }  // namespace engine

@@ -104,8 +104,8 @@ class World {
   const SceneInfo& ActiveScene() const { return activeScene_; }
   // Builds the objects of a scene by name; set by the data layer. Returns false and
   // writes a message on failure.
-  using SceneBuilder = std::function<bool(const std::string& name, ObjectTree* out,
-                                          std::string* error)>;
+  using SceneBuilder =
+      std::function<bool(const std::string& name, ObjectTree* out, std::string* error)>;
   void SetSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
   // Loads the named scene at once; false (and an error line) on failure.
   bool LoadSceneNow(const std::string& name);

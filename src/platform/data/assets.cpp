@@ -68,12 +68,16 @@ const std::map<std::string, std::vector<std::string>>& IndexOf(std::string_view 
 
 }  // namespace
 
-const std::vector<std::string>& Assets::Roots() { return S().roots; }
+const std::vector<std::string>& Assets::Roots() {
+  return S().roots;
+}
 
 void Assets::SetRoot(std::string root) {
   State& s = S();
-  if (s.roots.empty()) s.roots.push_back(root);
-  else s.roots.back() = std::move(root);
+  if (s.roots.empty())
+    s.roots.push_back(root);
+  else
+    s.roots.back() = std::move(root);
   s.index.clear();
 }
 
@@ -91,7 +95,9 @@ void Assets::ResetRoots() {
   s.index.clear();
 }
 
-void Assets::Rescan() { S().index.clear(); }
+void Assets::Rescan() {
+  S().index.clear();
+}
 
 std::string Assets::Find(std::string_view kind, std::string_view name, std::string_view suffix) {
   const auto& index = IndexOf(kind, suffix);

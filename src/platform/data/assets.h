@@ -3,11 +3,10 @@
 // by name anywhere below <root>/<kind>/, so data can be arranged in subfolders.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 

@@ -10,8 +10,8 @@ namespace engine {
 namespace {
 
 const std::set<std::string>& ObjectKeys() {
-  static const std::set<std::string> keys = {"name",  "tag",      "active",     "position",
-                                             "rotation", "euler", "scale",      "template",
+  static const std::set<std::string> keys = {"name",       "tag",     "active", "position",
+                                             "rotation",   "euler",   "scale",  "template",
                                              "components", "children"};
   return keys;
 }
@@ -29,8 +29,9 @@ Object* CloneInto(const Object& src, Transform* parent, ObjectTree& tree, RemapT
   table.AddObject(&src, raw);
   for (const auto& c : src.Components()) {
     const TypeInfo* info = Reflection::TypeOf(typeid(*c));
-    if (!info) throw DataError(Format("'{0}': a component of unregistered type cannot be copied",
-                                      src.Path()));
+    if (!info)
+      throw DataError(
+          Format("'{0}': a component of unregistered type cannot be copied", src.Path()));
     auto copy = info->clone(*c);
     table.AddComponent(c.get(), copy.get());
     raw->AddComponent(std::move(copy));
@@ -225,8 +226,8 @@ Object* BuildObject(const Json& j, Transform* parent, const std::string& parentP
     for (const Json& child : j["children"]) {
       // On a template copy, an entry named like one of its children overrides that child.
       Object* part = nullptr;
-      if (fromTemplate && child.is_object() && child.contains("name") && child["name"].is_string() &&
-          !child.contains("template")) {
+      if (fromTemplate && child.is_object() && child.contains("name") &&
+          child["name"].is_string() && !child.contains("template")) {
         for (Transform* t : o->transform.Children())
           if (t->object().Name() == child["name"].get<std::string>()) {
             part = &t->object();
@@ -290,7 +291,9 @@ bool Templates::Exists(std::string_view name) {
   }
 }
 
-void Templates::Clear() { Store().loaded.clear(); }
+void Templates::Clear() {
+  Store().loaded.clear();
+}
 
 void FieldCodec<TemplateRef>::Load(TemplateRef& out, const Json& j, LoadContext& ctx) {
   out = TemplateRef();
@@ -307,8 +310,8 @@ void FieldCodec<TemplateRef>::Load(TemplateRef& out, const Json& j, LoadContext&
   }
 }
 
-Object* Instantiate(const Template& t, std::optional<Vec3> position,
-                    std::optional<float> rotation, Transform* parent) {
+Object* Instantiate(const Template& t, std::optional<Vec3> position, std::optional<float> rotation,
+                    Transform* parent) {
   World* world = World::Current();
   ObjectTree tree;
   RemapTable table;

@@ -82,9 +82,13 @@ const EnumInfo* Reflection::FindEnum(std::type_index type) {
   return it == m.end() ? nullptr : it->second.get();
 }
 
-const EnumInfo* EnumInfoFor(std::type_index type) { return Reflection::FindEnum(type); }
+const EnumInfo* EnumInfoFor(std::type_index type) {
+  return Reflection::FindEnum(type);
+}
 
-const TypeInfo* TypeInfo::Base() const { return base ? Reflection::TypeOf(*base) : nullptr; }
+const TypeInfo* TypeInfo::Base() const {
+  return base ? Reflection::TypeOf(*base) : nullptr;
+}
 
 const FieldInfo* TypeInfo::FindField(std::string_view field) const {
   for (const TypeInfo* t = this; t; t = t->Base())
@@ -221,15 +225,23 @@ Object* LoadContext::ResolveObject(std::string_view path) const {
 
 std::string JsonTypeName(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "an unknown value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a text";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unknown value";
   }
 }
 
@@ -353,8 +365,8 @@ int LoadEnumValue(const EnumInfo* info, std::string_view typeName, const Json& j
     if (auto v = info->ValueOf(j.get<std::string>())) return *v;
     std::string names;
     for (const auto& [n, v] : info->values) names += (names.empty() ? "" : ", ") + n;
-    ctx.Fail("unknown " + info->name + " value \"" + j.get<std::string>() + "\" (one of " +
-             names + ")");
+    ctx.Fail("unknown " + info->name + " value \"" + j.get<std::string>() + "\" (one of " + names +
+             ")");
   }
   if (j.is_number_integer()) {
     int v = j.get<int>();

@@ -4,7 +4,7 @@
 // enumerations (written by name in data) register the same way.
 //
 //   WB_REGISTER_COMPONENT(LivingBeing, "LivingBeing") {
-//     t.Field("startingHealth", &LivingBeing::startingHealth)
+//     t.WB_FIELD(startingHealth)
 //      .Op("TakeDamage", &LivingBeing::TakeDamage);
 //   }
 //   WB_REGISTER_ENUM(SoundEffectType, "SoundEffectType", {{"ShotgunShot", 0}, ...});
@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -22,8 +23,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/component.h"
 #include "platform/core/format.h"
@@ -165,8 +164,7 @@ class RemapTable {
 
 void LoadRecordFields(const RecordInfo& info, void* record, const Json& j, LoadContext& ctx);
 void RemapRecordFields(const RecordInfo& info, void* record, const RemapTable& table);
-int LoadEnumValue(const EnumInfo* info, std::string_view typeName, const Json& j,
-                  LoadContext& ctx);
+int LoadEnumValue(const EnumInfo* info, std::string_view typeName, const Json& j, LoadContext& ctx);
 std::string JsonTypeName(const Json& j);
 // "#RRGGBB" or "#RRGGBBAA" (the # is optional).
 bool ParseHexColor(std::string_view text, Color* out);
@@ -178,7 +176,8 @@ struct FieldCodec {
   static constexpr bool kRemappable = std::is_class_v<T>;
   static void Load(T& out, const Json& j, LoadContext& ctx) {
     if constexpr (std::is_enum_v<T>) {
-      out = static_cast<T>(LoadEnumValue(Reflection::FindEnum(typeid(T)), typeid(T).name(), j, ctx));
+      out =
+          static_cast<T>(LoadEnumValue(Reflection::FindEnum(typeid(T)), typeid(T).name(), j, ctx));
     } else if constexpr (std::is_class_v<T>) {
       const RecordInfo* info = Reflection::FindRecord(typeid(T));
       if (!info) ctx.Fail("this field's type is not registered for data");
@@ -383,6 +382,7 @@ std::remove_cvref_t<P> ValueAs(const Value& v, std::string_view op, std::size_t 
 template <class T>
 class TypeBuilder {
  public:
+  using Self = T;
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class B>
@@ -427,8 +427,8 @@ class TypeBuilder {
 
  private:
   template <class R, class C, class... P, std::size_t... I>
-  static void Call(T* self, R (C::*fn)(P...), const std::string& name,
-                   std::span<const Value> args, std::index_sequence<I...>) {
+  static void Call(T* self, R (C::*fn)(P...), const std::string& name, std::span<const Value> args,
+                   std::index_sequence<I...>) {
     if (args.size() != sizeof...(P))
       ThrowArgumentError(name, args.size(), Format("{0} arguments", sizeof...(P)));
     (self->*fn)(ValueAs<P>(args[I], name, I)...);
@@ -439,6 +439,7 @@ class TypeBuilder {
 template <class T>
 class RecordBuilder {
  public:
+  using Self = T;
   explicit RecordBuilder(RecordInfo& info) : info_(info) {}
   template <class M, class C>
   RecordBuilder& Field(std::string name, M C::*member) {
@@ -526,22 +527,26 @@ Value ValueFromJson(const Json& j, LoadContext& ctx);
 #define WB_CAT_INNER(a, b) a##b
 #define WB_CAT(a, b) WB_CAT_INNER(a, b)
 
-#define WB_REGISTER_COMPONENT_IMPL(Type, Name, Id)                                   \
-  static void Id(::engine::TypeBuilder<Type>& t);                                    \
-  [[maybe_unused]] static const bool WB_CAT(Id, _registered) =                       \
-      ::engine::RegisterComponentType<Type>(Name, &Id);                              \
+#define WB_REGISTER_COMPONENT_IMPL(Type, Name, Id)             \
+  static void Id(::engine::TypeBuilder<Type>& t);              \
+  [[maybe_unused]] static const bool WB_CAT(Id, _registered) = \
+      ::engine::RegisterComponentType<Type>(Name, &Id);        \
   static void Id([[maybe_unused]] ::engine::TypeBuilder<Type>& t)
 #define WB_REGISTER_COMPONENT(Type, Name) \
   WB_REGISTER_COMPONENT_IMPL(Type, Name, WB_CAT(wb_describe_type_, __LINE__))
 
-#define WB_REGISTER_RECORD_IMPL(Type, Name, Id)                                      \
-  static void Id(::engine::RecordBuilder<Type>& r);                                  \
-  [[maybe_unused]] static const bool WB_CAT(Id, _registered) =                       \
-      ::engine::RegisterRecordType<Type>(Name, &Id);                                 \
-  static void Id([[maybe_unused]] ::engine::RecordBuilder<Type>& r)
+#define WB_REGISTER_RECORD_IMPL(Type, Name, Id)                \
+  static void Id(::engine::RecordBuilder<Type>& t);            \
+  [[maybe_unused]] static const bool WB_CAT(Id, _registered) = \
+      ::engine::RegisterRecordType<Type>(Name, &Id);           \
+  static void Id([[maybe_unused]] ::engine::RecordBuilder<Type>& t)
 #define WB_REGISTER_RECORD(Type, Name) \
   WB_REGISTER_RECORD_IMPL(Type, Name, WB_CAT(wb_describe_record_, __LINE__))
 
-#define WB_REGISTER_ENUM(Type, Name, ...)                                            \
-  [[maybe_unused]] static const bool WB_CAT(wb_enum_registered_, __LINE__) =         \
+// Inside a registration block: a field whose data name is the member's own name, so the two
+// cannot drift apart. `t.WB_FIELD(startingHealth).WB_FIELD(maxHealth)`.
+#define WB_FIELD(member) Field(#member, &std::remove_reference_t<decltype(t)>::Self::member)
+
+#define WB_REGISTER_ENUM(Type, Name, ...)                                    \
+  [[maybe_unused]] static const bool WB_CAT(wb_enum_registered_, __LINE__) = \
       ::engine::RegisterEnumType<Type>(Name, __VA_ARGS__)

@@ -44,12 +44,12 @@ class Rigidbody2D : public Component {
  public:
   // Tuning values (data).
   BodyType bodyType = BodyType::Dynamic;
-  float mass = 1;              // of a dynamic body; colliders' densities are scaled to it
+  float mass = 1;  // of a dynamic body; colliders' densities are scaled to it
   float linearDrag = 0;
   float angularDrag = 0.05f;
-  float gravityScale = 0;      // the arena is seen from above: no gravity by default
+  float gravityScale = 0;  // the arena is seen from above: no gravity by default
   bool fixedRotation = false;
-  bool continuous = false;     // continuous collision (fast bodies)
+  bool continuous = false;  // continuous collision (fast bodies)
 
   Vec2 Velocity() const;
   void SetVelocity(Vec2 v);
@@ -117,10 +117,10 @@ class Collider2D : public Component {
 
  private:
   friend class PhysicsSystem;
-  void* fixture_ = nullptr;      // b2Fixture
-  void* ownBody_ = nullptr;      // static b2Body when no Rigidbody2D is attached
+  void* fixture_ = nullptr;  // b2Fixture
+  void* ownBody_ = nullptr;  // static b2Body when no Rigidbody2D is attached
   PhysicsSystem* system_ = nullptr;
-  int record_ = -1;              // slot in the system's collider list while a fixture exists
+  int record_ = -1;                  // slot in the system's collider list while a fixture exists
   std::uint32_t fixtureSerial_ = 0;  // tells a rebuilt fixture from the one a contact saw
 };
 

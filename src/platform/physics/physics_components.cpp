@@ -178,33 +178,31 @@ void CircleCollider2D::SetRadius(float r) {
 WB_REGISTER_ENUM(BodyType, "BodyType", {{"Dynamic", 0}, {"Kinematic", 1}, {"Static", 2}});
 
 WB_REGISTER_COMPONENT(Rigidbody2D, "Rigidbody2D") {
-  t.Field("bodyType", &Rigidbody2D::bodyType)
-      .Field("mass", &Rigidbody2D::mass)
-      .Field("linearDrag", &Rigidbody2D::linearDrag)
-      .Field("angularDrag", &Rigidbody2D::angularDrag)
-      .Field("gravityScale", &Rigidbody2D::gravityScale)
-      .Field("fixedRotation", &Rigidbody2D::fixedRotation)
-      .Field("continuous", &Rigidbody2D::continuous)
+  t.WB_FIELD(bodyType)
+      .WB_FIELD(mass)
+      .WB_FIELD(linearDrag)
+      .WB_FIELD(angularDrag)
+      .WB_FIELD(gravityScale)
+      .WB_FIELD(fixedRotation)
+      .WB_FIELD(continuous)
       .Op("SetSimulated", &Rigidbody2D::SetSimulated);
 }
 
 WB_REGISTER_COMPONENT(Collider2D, "Collider2D") {
-  t.Field("isTrigger", &Collider2D::isTrigger)
-      .Field("offset", &Collider2D::offset)
-      .Field("density", &Collider2D::density)
-      .Field("friction", &Collider2D::friction)
-      .Field("bounciness", &Collider2D::bounciness)
-      .Field("layer", &Collider2D::layer);
+  t.WB_FIELD(isTrigger)
+      .WB_FIELD(offset)
+      .WB_FIELD(density)
+      .WB_FIELD(friction)
+      .WB_FIELD(bounciness)
+      .WB_FIELD(layer);
 }
 
 WB_REGISTER_COMPONENT(CircleCollider2D, "CircleCollider2D") {
-  t.Base<Collider2D>()
-      .Field("radius", &CircleCollider2D::radius)
-      .Op("SetRadius", &CircleCollider2D::SetRadius);
+  t.Base<Collider2D>().WB_FIELD(radius).Op("SetRadius", &CircleCollider2D::SetRadius);
 }
 
 WB_REGISTER_COMPONENT(BoxCollider2D, "BoxCollider2D") {
-  t.Base<Collider2D>().Field("size", &BoxCollider2D::size);
+  t.Base<Collider2D>().WB_FIELD(size);
 }
 
 }  // namespace engine

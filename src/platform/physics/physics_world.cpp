@@ -617,6 +617,8 @@ int PhysicsSystem::ContactCount() const {
   return impl_->world.GetContactCount();
 }
 
-void* PhysicsSystem::NativeWorld() { return &impl_->world; }
+void* PhysicsSystem::NativeWorld() {
+  return &impl_->world;
+}
 
 }  // namespace engine

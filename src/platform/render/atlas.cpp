@@ -182,8 +182,9 @@ const AtlasRegion* SpriteAtlas::Find(const Sprite& sprite) {
       }
     }
   }
-  if (sprite.image.Empty() || sprite.image.pixels.size() !=
-                                  static_cast<std::size_t>(sprite.image.width) * sprite.image.height)
+  if (sprite.image.Empty() ||
+      sprite.image.pixels.size() !=
+          static_cast<std::size_t>(sprite.image.width) * sprite.image.height)
     return nullptr;
   const std::pair<int, int> size{sprite.image.width, sprite.image.height};
   if (auto it = refused_.find(&sprite); it != refused_.end() && it->second == size) return nullptr;

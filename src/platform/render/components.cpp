@@ -46,11 +46,19 @@ int g_screenHeight = kDefaultPictureHeight;
 RenderListEntry::RenderListEntry() : order_(NextCreationOrder()) {}
 RenderListEntry::RenderListEntry(const RenderListEntry&) : order_(NextCreationOrder()) {}
 
-const std::vector<SpriteRenderer*>& RenderLists::Sprites() { return SpriteList(); }
-const std::vector<Camera*>& RenderLists::Cameras() { return CameraList(); }
-const std::vector<PostVolume*>& RenderLists::Volumes() { return VolumeList(); }
+const std::vector<SpriteRenderer*>& RenderLists::Sprites() {
+  return SpriteList();
+}
+const std::vector<Camera*>& RenderLists::Cameras() {
+  return CameraList();
+}
+const std::vector<PostVolume*>& RenderLists::Volumes() {
+  return VolumeList();
+}
 
-void RenderLists::Add(SpriteRenderer* c) { AddUnordered(SpriteList(), c, c->entry_.slot_); }
+void RenderLists::Add(SpriteRenderer* c) {
+  AddUnordered(SpriteList(), c, c->entry_.slot_);
+}
 
 void RenderLists::Remove(SpriteRenderer* c) {
   int& slot = c->entry_.slot_;
@@ -97,13 +105,25 @@ void RenderLists::Remove(PostVolume* c) {
 
 // ---------------------------------------------------------------- components
 
-SpriteRenderer::~SpriteRenderer() { RenderLists::Remove(this); }
-void SpriteRenderer::OnEnable() { RenderLists::Add(this); }
-void SpriteRenderer::OnDisable() { RenderLists::Remove(this); }
+SpriteRenderer::~SpriteRenderer() {
+  RenderLists::Remove(this);
+}
+void SpriteRenderer::OnEnable() {
+  RenderLists::Add(this);
+}
+void SpriteRenderer::OnDisable() {
+  RenderLists::Remove(this);
+}
 
-Camera::~Camera() { RenderLists::Remove(this); }
-void Camera::OnEnable() { RenderLists::Add(this); }
-void Camera::OnDisable() { RenderLists::Remove(this); }
+Camera::~Camera() {
+  RenderLists::Remove(this);
+}
+void Camera::OnEnable() {
+  RenderLists::Add(this);
+}
+void Camera::OnDisable() {
+  RenderLists::Remove(this);
+}
 
 Camera* Camera::Main() {
   const World* world = World::Current();
@@ -125,9 +145,15 @@ Vec3 Camera::ScreenToWorld(Vec2 screen) const {
   return Vec3(ViewOf(*this, Screen::Width(), Screen::Height()).PixelToWorld(screen), 0);
 }
 
-PostVolume::~PostVolume() { RenderLists::Remove(this); }
-void PostVolume::OnEnable() { RenderLists::Add(this); }
-void PostVolume::OnDisable() { RenderLists::Remove(this); }
+PostVolume::~PostVolume() {
+  RenderLists::Remove(this);
+}
+void PostVolume::OnEnable() {
+  RenderLists::Add(this);
+}
+void PostVolume::OnDisable() {
+  RenderLists::Remove(this);
+}
 
 PostVolume* PostVolume::Active() {
   const World* world = World::Current();
@@ -138,8 +164,12 @@ PostVolume* PostVolume::Active() {
   return nullptr;
 }
 
-int Screen::Width() { return g_screenWidth; }
-int Screen::Height() { return g_screenHeight; }
+int Screen::Width() {
+  return g_screenWidth;
+}
+int Screen::Height() {
+  return g_screenHeight;
+}
 void Screen::SetSize(int width, int height) {
   g_screenWidth = std::max(width, 1);
   g_screenHeight = std::max(height, 1);
@@ -148,43 +178,38 @@ void Screen::SetSize(int width, int height) {
 // ---------------------------------------------------------------- data
 
 WB_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer") {
-  t.Field("sprite", &SpriteRenderer::sprite)
-      .Field("color", &SpriteRenderer::color)
-      .Field("flipX", &SpriteRenderer::flipX)
-      .Field("flipY", &SpriteRenderer::flipY)
-      .Field("sortingLayer", &SpriteRenderer::sortingLayer)
-      .Field("orderInLayer", &SpriteRenderer::orderInLayer);
+  t.WB_FIELD(sprite)
+      .WB_FIELD(color)
+      .WB_FIELD(flipX)
+      .WB_FIELD(flipY)
+      .WB_FIELD(sortingLayer)
+      .WB_FIELD(orderInLayer);
 }
 
 WB_REGISTER_COMPONENT(Camera, "Camera") {
-  t.Field("orthographicSize", &Camera::orthographicSize)
-      .Field("backgroundColor", &Camera::backgroundColor)
+  t.WB_FIELD(orthographicSize)
+      .WB_FIELD(backgroundColor)
       .Op("SetOrthographicSize", &Camera::SetOrthographicSize);
 }
 
 WB_REGISTER_RECORD(VignetteSettings, "VignetteSettings") {
-  r.Field("enabled", &VignetteSettings::enabled)
-      .Field("color", &VignetteSettings::color)
-      .Field("intensity", &VignetteSettings::intensity)
-      .Field("smoothness", &VignetteSettings::smoothness);
+  t.WB_FIELD(enabled).WB_FIELD(color).WB_FIELD(intensity).WB_FIELD(smoothness);
 }
 
 WB_REGISTER_RECORD(ColorGradingSettings, "ColorGradingSettings") {
-  r.Field("saturation", &ColorGradingSettings::saturation)
-      .Field("contrast", &ColorGradingSettings::contrast)
-      .Field("tint", &ColorGradingSettings::tint);
+  t.WB_FIELD(saturation).WB_FIELD(contrast).WB_FIELD(tint);
 }
 
 WB_REGISTER_RECORD(ChromaticAberrationSettings, "ChromaticAberrationSettings") {
-  r.Field("intensity", &ChromaticAberrationSettings::intensity);
+  t.WB_FIELD(intensity);
 }
 
 WB_REGISTER_RECORD(PostProfile, "PostProfile") {
-  r.Field("vignette", &PostProfile::vignette)
-      .Field("colorGrading", &PostProfile::colorGrading)
-      .Field("chromaticAberration", &PostProfile::chromaticAberration);
+  t.WB_FIELD(vignette).WB_FIELD(colorGrading).WB_FIELD(chromaticAberration);
 }
 
-WB_REGISTER_COMPONENT(PostVolume, "PostVolume") { t.Field("profile", &PostVolume::profile); }
+WB_REGISTER_COMPONENT(PostVolume, "PostVolume") {
+  t.WB_FIELD(profile);
+}
 
 }  // namespace engine

@@ -95,8 +95,8 @@ class Screen {
 struct VignetteSettings {
   bool enabled = false;
   Color color{0, 0, 0, 1};
-  float intensity = 0.45f;   // 0..1: how far the dark edge reaches in
-  float smoothness = 0.4f;   // 0..1: softness of the edge
+  float intensity = 0.45f;  // 0..1: how far the dark edge reaches in
+  float smoothness = 0.4f;  // 0..1: softness of the edge
 };
 
 struct ColorGradingSettings {

@@ -28,8 +28,8 @@ void CollectSprites(const World& world, const SortingLayers& layers,
   keys.clear();
   for (const SpriteRenderer* r : RenderLists::Sprites()) {
     if (!r->sprite || r->object().GetWorld() != &world || !r->IsActiveAndEnabled()) continue;
-    keys.push_back({layers.ResolveForDrawing(r->sortingLayer), r->orderInLayer,
-                    r->CreationOrder(), r});
+    keys.push_back(
+        {layers.ResolveForDrawing(r->sortingLayer), r->orderInLayer, r->CreationOrder(), r});
   }
   std::sort(keys.begin(), keys.end());
   out->clear();

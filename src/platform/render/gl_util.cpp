@@ -75,12 +75,24 @@ std::string TakeError() {
     if (e == GL_NO_ERROR) break;
     if (!first.empty()) continue;
     switch (e) {
-      case GL_INVALID_ENUM: first = "GL_INVALID_ENUM"; break;
-      case GL_INVALID_VALUE: first = "GL_INVALID_VALUE"; break;
-      case GL_INVALID_OPERATION: first = "GL_INVALID_OPERATION"; break;
-      case GL_INVALID_FRAMEBUFFER_OPERATION: first = "GL_INVALID_FRAMEBUFFER_OPERATION"; break;
-      case GL_OUT_OF_MEMORY: first = "GL_OUT_OF_MEMORY"; break;
-      default: first = "GL error " + std::to_string(e); break;
+      case GL_INVALID_ENUM:
+        first = "GL_INVALID_ENUM";
+        break;
+      case GL_INVALID_VALUE:
+        first = "GL_INVALID_VALUE";
+        break;
+      case GL_INVALID_OPERATION:
+        first = "GL_INVALID_OPERATION";
+        break;
+      case GL_INVALID_FRAMEBUFFER_OPERATION:
+        first = "GL_INVALID_FRAMEBUFFER_OPERATION";
+        break;
+      case GL_OUT_OF_MEMORY:
+        first = "GL_OUT_OF_MEMORY";
+        break;
+      default:
+        first = "GL error " + std::to_string(e);
+        break;
     }
   }
   return first;

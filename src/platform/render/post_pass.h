@@ -11,11 +11,11 @@ namespace engine {
 
 // The shader's numbers for a profile; plain maths, exposed for tests.
 struct PostUniforms {
-  float aberration = 0;       // texture offset at the picture's edge; 0: none
-  float saturation = 1;       // 0 grey, 1 as drawn, 2 doubled
-  float contrast = 1;         // 1 as drawn
+  float aberration = 0;  // texture offset at the picture's edge; 0: none
+  float saturation = 1;  // 0 grey, 1 as drawn, 2 doubled
+  float contrast = 1;    // 1 as drawn
   Color tint{1, 1, 1, 1};
-  Color vignetteColor{0, 0, 0, 0};  // alpha 0: no vignette
+  Color vignetteColor{0, 0, 0, 0};           // alpha 0: no vignette
   float vignetteStart = 2, vignetteEnd = 3;  // 0 centre .. 1 corner
 };
 PostUniforms PostUniformsOf(const PostProfile& profile);

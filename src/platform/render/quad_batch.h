@@ -10,10 +10,10 @@
 namespace engine {
 
 struct QuadVertex {
-  float x, y;        // picture pixels, origin top-left
-  float u, v;        // texels of the page
+  float x, y;           // picture pixels, origin top-left
+  float u, v;           // texels of the page
   std::uint32_t color;  // premultiplied RGBA bytes
-  float du, dv;      // texels per picture pixel along u and v (where derivatives are missing)
+  float du, dv;         // texels per picture pixel along u and v (where derivatives are missing)
 };
 
 struct DrawCommand {

@@ -28,9 +28,7 @@ std::unique_ptr<Renderer> Renderer::Create(std::shared_ptr<RenderSurface> surfac
 }
 
 Renderer::Renderer(std::shared_ptr<RenderSurface> surface, RendererOptions options, int pageSize)
-    : surface_(std::move(surface)),
-      options_(options),
-      builder_(pageSize, [] {
+    : surface_(std::move(surface)), options_(options), builder_(pageSize, [] {
         GLint m = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m);
         return std::min(static_cast<int>(m), 4096);
@@ -91,7 +89,9 @@ void Renderer::UpdatePicture() {
   if (!picture_.Empty()) Screen::SetSize(picture_.width, picture_.height);
 }
 
-void Renderer::PollInput() { UpdatePicture(); }
+void Renderer::PollInput() {
+  UpdatePicture();
+}
 
 void Renderer::UploadPages() {
   const SpriteAtlas& atlas = builder_.Atlas();
@@ -144,9 +144,7 @@ void Renderer::DrawBatch() {
       boundPage = c.page;
     }
     const std::size_t base = static_cast<std::size_t>(c.firstQuad) * 4 * sizeof(QuadVertex);
-    auto at = [base](std::size_t offset) {
-      return reinterpret_cast<const void*>(base + offset);
-    };
+    auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
     glVertexAttribPointer(shaders::kPosition, 2, GL_FLOAT, GL_FALSE, stride,
                           at(offsetof(QuadVertex, x)));
     glVertexAttribPointer(shaders::kTexel, 2, GL_FLOAT, GL_FALSE, stride,

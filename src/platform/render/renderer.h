@@ -29,12 +29,12 @@ struct RendererOptions {
 };
 
 struct RenderStats {
-  int drawCalls = 0;        // every draw of the frame, the post pass included
-  int batchDrawCalls = 0;   // draws of sprites and overlay quads
+  int drawCalls = 0;       // every draw of the frame, the post pass included
+  int batchDrawCalls = 0;  // draws of sprites and overlay quads
   int sprites = 0;
   int overlayQuads = 0;
   int pages = 0;
-  int pageUploads = 0;      // texture uploads this frame (new or changed pages)
+  int pageUploads = 0;  // texture uploads this frame (new or changed pages)
 };
 
 class Renderer : public Service {

@@ -34,7 +34,8 @@ void main() {
 
 std::string SpriteFragment(bool derivatives) {
   std::string s;
-  if (derivatives) s += "#extension GL_OES_standard_derivatives : enable\n#define WB_DERIVATIVES 1\n";
+  if (derivatives)
+    s += "#extension GL_OES_standard_derivatives : enable\n#define WB_DERIVATIVES 1\n";
   s += kFragmentPrecision;
   // Sharp bilinear: nearest inside a texel, a linear blend one screen pixel wide at its
   // edges, so pixel art stays crisp at any scale and does not shimmer when it turns.

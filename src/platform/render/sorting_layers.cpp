@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 
 std::vector<std::string> BuiltInLayers() {
-  return {"Background", "Floor", "Decals", "Default", "Items", "Characters", "Projectiles",
-          "Effects", "Foreground"};
+  return {"Background", "Floor",       "Decals",  "Default",   "Items",
+          "Characters", "Projectiles", "Effects", "Foreground"};
 }
 
 std::unique_ptr<SortingLayers>& GameLayers() {

@@ -32,7 +32,8 @@ void ReadPalette(const Json& j, const std::string& file, Palette* palette) {
       throw DataError(file + ": '.' and ' ' are always transparent and cannot be in a palette");
     Color c;
     if (!it.value().is_string() || !ParseHexColor(it.value().get<std::string>(), &c))
-      throw DataError(file + ": palette colour of '" + it.key() + "' must be \"#RRGGBB\" or \"#RRGGBBAA\"");
+      throw DataError(file + ": palette colour of '" + it.key() +
+                      "' must be \"#RRGGBB\" or \"#RRGGBBAA\"");
     (*palette)[key] = PackColor(c);
   }
 }
@@ -110,8 +111,8 @@ std::vector<std::unique_ptr<Sprite>> Sprites::ParseSheet(const Json& sheet,
       int len = static_cast<int>(rows[y].get<std::string>().size());
       if (w < 0) w = len;
       if (len != w)
-        throw DataError(Format("{0}: row {1} has {2} characters, row 1 has {3}", where, y + 1,
-                               len, w));
+        throw DataError(
+            Format("{0}: row {1} has {2} characters, row 1 has {3}", where, y + 1, len, w));
     }
     if (w <= 0) throw DataError(where + ": rows are empty");
     sprite->image = Pixmap(w, h);
@@ -167,8 +168,8 @@ void Sprites::LoadAll() {
     }
     for (auto& s : ParseSheet(j, path)) {
       if (auto it = lib.sprites.find(s->name); it != lib.sprites.end())
-        throw DataError(Format("{0}: sprite {1} is also defined in {2}", path, s->name,
-                               it->second->file));
+        throw DataError(
+            Format("{0}: sprite {1} is also defined in {2}", path, s->name, it->second->file));
       std::string name = s->name;
       lib.sprites.emplace(std::move(name), std::move(s));
     }

@@ -9,8 +9,7 @@ namespace engine {
 
 PixelRect LetterboxRect(int drawableWidth, int drawableHeight, int aspectWidth, int aspectHeight) {
   PixelRect r;
-  if (drawableWidth <= 0 || drawableHeight <= 0 || aspectWidth <= 0 || aspectHeight <= 0)
-    return r;
+  if (drawableWidth <= 0 || drawableHeight <= 0 || aspectWidth <= 0 || aspectHeight <= 0) return r;
   const long long dw = drawableWidth, dh = drawableHeight;
   if (dw * aspectHeight > dh * aspectWidth) {
     // Wider than the picture: bars left and right.

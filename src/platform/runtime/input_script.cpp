@@ -12,8 +12,10 @@ namespace engine {
 namespace {
 
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -22,8 +24,8 @@ constexpr Vec2 kOffUi{-1, -1};
 
 }  // namespace
 
-bool ParseInputScript(std::string_view text, std::string_view name,
-                      std::vector<ScriptEvent>* out, std::string* error) {
+bool ParseInputScript(std::string_view text, std::string_view name, std::vector<ScriptEvent>* out,
+                      std::string* error) {
   out->clear();
   int lineNo = 0;
   std::size_t pos = 0;
@@ -50,7 +52,8 @@ bool ParseInputScript(std::string_view text, std::string_view name,
     if (ec != std::errc() || p != frameText.data() + frameText.size())
       return fail("expected a frame number first, got \"" + std::string(frameText) + "\"");
     if (frame < 1) return fail("frame numbers start at 1");
-    if (space == std::string_view::npos) return fail("expected press, release or click after the frame");
+    if (space == std::string_view::npos)
+      return fail("expected press, release or click after the frame");
     std::string_view rest = Trim(line.substr(space));
     std::size_t wordEnd = rest.find_first_of(" \t");
     std::string_view word = rest.substr(0, wordEnd);
@@ -97,8 +100,12 @@ void ScriptedInput::PollInput() {
   while (next_ < events_.size() && events_[next_].frame == frame) {
     const ScriptEvent& ev = events_[next_++];
     switch (ev.kind) {
-      case ScriptEvent::Kind::Press: Input::PointerDown(kOffUi); break;
-      case ScriptEvent::Kind::Release: Input::PointerUp(kOffUi); break;
+      case ScriptEvent::Kind::Press:
+        Input::PointerDown(kOffUi);
+        break;
+      case ScriptEvent::Kind::Release:
+        Input::PointerUp(kOffUi);
+        break;
       case ScriptEvent::Kind::Click: {
         Object* o = world->FindByPath(ev.path);
         Clickable* target = nullptr;

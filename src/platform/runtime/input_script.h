@@ -21,8 +21,8 @@ struct ScriptEvent {
 };
 
 // Parses a script; on a bad line returns false with "<name>:<line>: <problem>".
-bool ParseInputScript(std::string_view text, std::string_view name,
-                      std::vector<ScriptEvent>* out, std::string* error);
+bool ParseInputScript(std::string_view text, std::string_view name, std::vector<ScriptEvent>* out,
+                      std::string* error);
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>* out, std::string* error);
 
 // Feeds the events of each frame into the world's pointer at the start of the frame.

@@ -14,23 +14,31 @@ namespace {
 
 volatile std::sig_atomic_t g_quit = 0;
 
-void OnSignal(int) { g_quit = 1; }
+void OnSignal(int) {
+  g_quit = 1;
+}
 
 }  // namespace
 
 Runtime::Runtime(RunOptions options) : options_(std::move(options)) {}
 Runtime::~Runtime() = default;
 
-void Runtime::RequestQuit() { g_quit = 1; }
-bool Runtime::QuitRequested() { return g_quit != 0; }
+void Runtime::RequestQuit() {
+  g_quit = 1;
+}
+bool Runtime::QuitRequested() {
+  return g_quit != 0;
+}
 
 int Runtime::Start() {
   g_quit = 0;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   Log::SetMinLevel(options_.logLevel);
-  if (options_.seed) Random::Seed(*options_.seed);
-  else Random::SeedFromEntropy();
+  if (options_.seed)
+    Random::Seed(*options_.seed);
+  else
+    Random::SeedFromEntropy();
   // Extra data folders are searched before the game's own, so they can add or replace files.
   for (const std::string& dir : options_.assetDirs) Assets::AddRoot(dir);
   Settings::SetFolder(options_.dataDir.empty() ? Settings::DefaultFolder() : options_.dataDir);
@@ -75,8 +83,10 @@ bool Runtime::Frame() {
   if (!started_ || g_quit || LimitReached()) return false;
   for (auto& h : beforeFrame) h(*this);
   float dt = kPhysicsBaseStep;
-  if (options_.fixedDt) dt = *options_.fixedDt;
-  else if (frameClock) dt = frameClock();
+  if (options_.fixedDt)
+    dt = *options_.fixedDt;
+  else if (frameClock)
+    dt = frameClock();
   world_->RunFrame(dt);
   for (auto& h : afterFrame) h(*this);
   return !(g_quit || LimitReached());

@@ -1,6 +1,8 @@
 #include "platform/storage/settings.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,12 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -86,7 +84,9 @@ void Settings::SetFolder(std::string folder) {
   s.loaded = false;
 }
 
-const std::string& Settings::Folder() { return S().folder; }
+const std::string& Settings::Folder() {
+  return S().folder;
+}
 
 std::string Settings::FilePath() {
   const std::string& f = S().folder;
@@ -122,13 +122,15 @@ void Settings::EnsureLoaded() {
   std::string aside = DamagedName(path);
   fs::rename(path, aside, ec);
   if (ec) {
-    Log::Warning(Format("Stored settings file {0} is damaged ({1}) and could not be moved "
-                        "aside to {2}: {3}; using defaults",
-                        path, reason, aside, ec.message()));
+    Log::Warning(
+        Format("Stored settings file {0} is damaged ({1}) and could not be moved "
+               "aside to {2}: {3}; using defaults",
+               path, reason, aside, ec.message()));
   } else {
-    Log::Warning(Format("Stored settings file {0} is damaged ({1}); kept it as {2} and "
-                        "started from defaults",
-                        path, reason, aside));
+    Log::Warning(
+        Format("Stored settings file {0} is damaged ({1}); kept it as {2} and "
+               "started from defaults",
+               path, reason, aside));
   }
 }
 

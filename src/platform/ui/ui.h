@@ -110,7 +110,7 @@ class Image : public Component, public Tintable, public SpriteTarget {
  public:
   const Sprite* sprite = nullptr;  // none: a plain rectangle of the colour
   Color color{1, 1, 1, 1};
-  ImageType type = ImageType::Simple;
+  ImageType imageType = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
   float fillAmount = 1;
   bool preserveAspect = false;

@@ -69,51 +69,50 @@ WB_REGISTER_ENUM(ImageType, "ImageType", {{"Simple", 0}, {"Sliced", 1}, {"Filled
 WB_REGISTER_ENUM(FillMethod, "FillMethod", {{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}});
 
 WB_REGISTER_COMPONENT(Canvas, "Canvas") {
-  t.Field("referenceResolution", &Canvas::referenceResolution)
-      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-      .Field("sortOrder", &Canvas::sortOrder)
-      .Field("pixelScale", &Canvas::pixelScale);
+  t.WB_FIELD(referenceResolution)
+      .WB_FIELD(matchWidthOrHeight)
+      .WB_FIELD(sortOrder)
+      .WB_FIELD(pixelScale);
 }
 
 WB_REGISTER_COMPONENT(UIRect, "UIRect") {
-  t.Field("anchorMin", &UIRect::anchorMin)
-      .Field("anchorMax", &UIRect::anchorMax)
-      .Field("pivot", &UIRect::pivot)
-      .Field("anchoredPosition", &UIRect::anchoredPosition)
-      .Field("sizeDelta", &UIRect::sizeDelta);
+  t.WB_FIELD(anchorMin)
+      .WB_FIELD(anchorMax)
+      .WB_FIELD(pivot)
+      .WB_FIELD(anchoredPosition)
+      .WB_FIELD(sizeDelta);
 }
 
 WB_REGISTER_COMPONENT(Text, "Text") {
-  t.Field("text", &Text::text)
-      .Field("color", &Text::color)
-      .Field("fontSize", &Text::fontSize)
-      .Field("alignment", &Text::alignment)
-      .Field("wrap", &Text::wrap)
-      .Field("richText", &Text::richText)
-      .Field("font", &Text::font)
-      .Field("effect", &Text::effect)
-      .Field("effectColor", &Text::effectColor)
+  t.WB_FIELD(text)
+      .WB_FIELD(color)
+      .WB_FIELD(fontSize)
+      .WB_FIELD(alignment)
+      .WB_FIELD(wrap)
+      .WB_FIELD(richText)
+      .WB_FIELD(font)
+      .WB_FIELD(effect)
+      .WB_FIELD(effectColor)
       .Op("SetText", &Text::SetText);
 }
 
 WB_REGISTER_COMPONENT(Image, "Image") {
-  t.Field("sprite", &Image::sprite)
-      .Field("color", &Image::color)
-      // "type" names the component in data, so the image's own type goes by another name.
-      .Field("imageType", &Image::type)
-      .Field("fillMethod", &Image::fillMethod)
-      .Field("fillAmount", &Image::fillAmount)
-      .Field("preserveAspect", &Image::preserveAspect)
-      .Field("raycastTarget", &Image::raycastTarget)
+  t.WB_FIELD(sprite)
+      .WB_FIELD(color)
+      .WB_FIELD(imageType)
+      .WB_FIELD(fillMethod)
+      .WB_FIELD(fillAmount)
+      .WB_FIELD(preserveAspect)
+      .WB_FIELD(raycastTarget)
       .Op("SetFillAmount", &Image::SetFillAmount);
 }
 
 WB_REGISTER_COMPONENT(Button, "Button") {
-  t.Field("onClick", &Button::onClick)
-      .Field("interactable", &Button::interactable)
-      .Field("normalColor", &Button::normalColor)
-      .Field("pressedColor", &Button::pressedColor)
-      .Field("disabledColor", &Button::disabledColor)
+  t.WB_FIELD(onClick)
+      .WB_FIELD(interactable)
+      .WB_FIELD(normalColor)
+      .WB_FIELD(pressedColor)
+      .WB_FIELD(disabledColor)
       .Op("Click", &Button::Click)
       .Op("SetInteractable", &Button::SetInteractable);
 }

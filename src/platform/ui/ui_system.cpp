@@ -197,10 +197,10 @@ void UiSystem::DrawImage(const Node& node, const Image& image, std::vector<Scree
       sprite ? Vec2{float(sprite->image.width), float(sprite->image.height)} : Vec2{0, 0};
   if (sprite && size.x <= 0) return;
   UiRectRef rect = node.rect;
-  if (sprite && image.preserveAspect && image.type != ImageType::Sliced)
+  if (sprite && image.preserveAspect && image.imageType != ImageType::Sliced)
     rect = FitAspect(rect, size.x / size.y);
   pieces_.clear();
-  switch (image.type) {
+  switch (image.imageType) {
     case ImageType::Simple:
       SimplePieces(rect, pieces_);
       break;

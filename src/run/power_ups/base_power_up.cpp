@@ -31,7 +31,9 @@ PowerUpRegistry& BasePowerUp::Registry() {
   return registry;
 }
 
-const PowerUpRegistry& BasePowerUp::activePowerUps() { return Registry(); }
+const PowerUpRegistry& BasePowerUp::activePowerUps() {
+  return Registry();
+}
 
 std::string BasePowerUp::ListActivePowerUps() {
   std::string out;
@@ -42,7 +44,9 @@ std::string BasePowerUp::ListActivePowerUps() {
   return out;
 }
 
-void BasePowerUp::PurgeActivePowerUps() { Registry().Clear(); }
+void BasePowerUp::PurgeActivePowerUps() {
+  Registry().Clear();
+}
 
 void BasePowerUp::Wake() {
   _collider = engine::Ref<engine::Collider2D>(GetComponent<engine::Collider2D>());
@@ -99,9 +103,9 @@ void BasePowerUp::OnTriggerContact(engine::Collider2D& other) {
                                ") powerup without invoking PowerUpActiveTimeEnded");
     registered->CancelInvoke("PowerUpActiveTimeEnded");
     registered->Invoke("PowerUpActiveTimeEnded", secondsActive);
-    engine::Log::Info("Player picked up already active PowerUp \"" + powerUpName +
-                      "\". Resetting wear off timeout. Current active powerups: " +
-                      ListActivePowerUps());
+    engine::Log::Info(
+        "Player picked up already active PowerUp \"" + powerUpName +
+        "\". Resetting wear off timeout. Current active powerups: " + ListActivePowerUps());
     Invoke("DestroySelf", 3.0f);
   }
   onPowerUpPickedUp.Raise(this);
@@ -119,20 +123,22 @@ void BasePowerUp::PowerUpActiveTimeEnded() {
   engine::Destroy(&object());
 }
 
-void BasePowerUp::DestroySelf() { engine::Destroy(&object()); }
+void BasePowerUp::DestroySelf() {
+  engine::Destroy(&object());
+}
 
 void BasePowerUp::onBecomeInvisible() {
   if (engine::Collider2D* c = _collider.get()) c->SetEnabled(false);
 }
 
 WB_REGISTER_COMPONENT(BasePowerUp, "BasePowerUp") {
-  t.Field("powerUpName", &BasePowerUp::powerUpName)
-      .Field("hudIcon", &BasePowerUp::hudIcon)
-      .Field("secondsBeforeDisappears", &BasePowerUp::secondsBeforeDisappears)
-      .Field("secondsActive", &BasePowerUp::secondsActive)
-      .Field("doesNotDisappear", &BasePowerUp::doesNotDisappear)
-      .Field("oneTimeImmediateEffect", &BasePowerUp::oneTimeImmediateEffect)
-      .Field("playerTag", &BasePowerUp::playerTag)
+  t.WB_FIELD(powerUpName)
+      .WB_FIELD(hudIcon)
+      .WB_FIELD(secondsBeforeDisappears)
+      .WB_FIELD(secondsActive)
+      .WB_FIELD(doesNotDisappear)
+      .WB_FIELD(oneTimeImmediateEffect)
+      .WB_FIELD(playerTag)
       .Op("PowerUpActiveTimeEnded", &BasePowerUp::PowerUpActiveTimeEnded)
       .Op("DestroySelf", &BasePowerUp::DestroySelf)
       .Op("onBecomeInvisible", &BasePowerUp::onBecomeInvisible);

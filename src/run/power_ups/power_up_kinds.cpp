@@ -34,12 +34,18 @@ void AlterWeaponPropertiesPowerUp::OnPickUp(engine::Object* player) {
   _playerController = engine::Ref<PlayerController>(pc);
   Weapon* w = pc ? pc->currentWeapon.get() : nullptr;
   if (!w) return;
-  if (alterRange) { _originalRange = w->range; w->range = range; }
+  if (alterRange) {
+    _originalRange = w->range;
+    w->range = range;
+  }
   if (alterDelayBetweenShotsSeconds) {
     _originalDelayBetweenShotsSeconds = w->delayBetweenShotsSeconds;
     w->delayBetweenShotsSeconds = delayBetweenShotsSeconds;
   }
-  if (alterProjectileSpeed) { _originalProjectileSpeed = w->projectileSpeed; w->projectileSpeed = projectileSpeed; }
+  if (alterProjectileSpeed) {
+    _originalProjectileSpeed = w->projectileSpeed;
+    w->projectileSpeed = projectileSpeed;
+  }
   if (alterProjectilesPerShot) {
     _originalProjectilesPerShot = w->projectilesPerShot;
     w->projectilesPerShot = projectilesPerShot;
@@ -48,7 +54,10 @@ void AlterWeaponPropertiesPowerUp::OnPickUp(engine::Object* player) {
     _originalSpreadRangeDegrees = w->spreadRangeDegrees;
     w->spreadRangeDegrees = spreadRangeDegrees;
   }
-  if (alterDamage) { _originalDamage = w->damage; w->damage = damage; }
+  if (alterDamage) {
+    _originalDamage = w->damage;
+    w->damage = damage;
+  }
   if (alterProjectilePrefab) {
     _originalProjectilePrefab = w->projectilePrefab;
     w->projectilePrefab = projectilePrefab;
@@ -64,7 +73,8 @@ void AlterWeaponPropertiesPowerUp::OnWornOff(engine::Object*) {
   Weapon* w = pc ? pc->currentWeapon.get() : nullptr;  // the weapon current at wear-off
   if (!w) return;
   if (alterRange) w->range = _originalRange;
-  if (alterDelayBetweenShotsSeconds) w->delayBetweenShotsSeconds = _originalDelayBetweenShotsSeconds;
+  if (alterDelayBetweenShotsSeconds)
+    w->delayBetweenShotsSeconds = _originalDelayBetweenShotsSeconds;
   if (alterProjectileSpeed) w->projectileSpeed = _originalProjectileSpeed;
   if (alterProjectilesPerShot) w->projectilesPerShot = _originalProjectilesPerShot;
   if (alterSpreadRangeDegrees) w->spreadRangeDegrees = _originalSpreadRangeDegrees;
@@ -85,10 +95,10 @@ void MedKitBasePowerUp::OnPickUp(engine::Object* player) {
 
 WB_REGISTER_COMPONENT(AlterPlayerPropertiesPowerUp, "AlterPlayerPropertiesPowerUp") {
   t.Base<BasePowerUp>()
-      .Field("alterAngularSpeed", &AlterPlayerPropertiesPowerUp::alterAngularSpeed)
-      .Field("angularSpeed", &AlterPlayerPropertiesPowerUp::angularSpeed)
-      .Field("alterRecoilForce", &AlterPlayerPropertiesPowerUp::alterRecoilForce)
-      .Field("recoilForce", &AlterPlayerPropertiesPowerUp::recoilForce)
+      .WB_FIELD(alterAngularSpeed)
+      .WB_FIELD(angularSpeed)
+      .WB_FIELD(alterRecoilForce)
+      .WB_FIELD(recoilForce)
       .Op("OnPickUp", &AlterPlayerPropertiesPowerUp::OnPickUp)
       .Op("OnWornOff", &AlterPlayerPropertiesPowerUp::OnWornOff);
 }
@@ -96,29 +106,29 @@ WB_REGISTER_COMPONENT(AlterPlayerPropertiesPowerUp, "AlterPlayerPropertiesPowerU
 WB_REGISTER_COMPONENT(AlterWeaponPropertiesPowerUp, "AlterWeaponPropertiesPowerUp") {
   using P = AlterWeaponPropertiesPowerUp;
   t.Base<BasePowerUp>()
-      .Field("alterRange", &P::alterRange)
-      .Field("range", &P::range)
-      .Field("alterDelayBetweenShotsSeconds", &P::alterDelayBetweenShotsSeconds)
-      .Field("delayBetweenShotsSeconds", &P::delayBetweenShotsSeconds)
-      .Field("alterProjectileSpeed", &P::alterProjectileSpeed)
-      .Field("projectileSpeed", &P::projectileSpeed)
-      .Field("alterProjectilesPerShot", &P::alterProjectilesPerShot)
-      .Field("projectilesPerShot", &P::projectilesPerShot)
-      .Field("alterSpreadRangeDegrees", &P::alterSpreadRangeDegrees)
-      .Field("spreadRangeDegrees", &P::spreadRangeDegrees)
-      .Field("alterDamage", &P::alterDamage)
-      .Field("damage", &P::damage)
-      .Field("alterPierceThroughTimes", &P::alterPierceThroughTimes)
-      .Field("pierceThroughTimes", &P::pierceThroughTimes)
-      .Field("alterProjectilePrefab", &P::alterProjectilePrefab)
-      .Field("projectilePrefab", &P::projectilePrefab)
+      .WB_FIELD(alterRange)
+      .WB_FIELD(range)
+      .WB_FIELD(alterDelayBetweenShotsSeconds)
+      .WB_FIELD(delayBetweenShotsSeconds)
+      .WB_FIELD(alterProjectileSpeed)
+      .WB_FIELD(projectileSpeed)
+      .WB_FIELD(alterProjectilesPerShot)
+      .WB_FIELD(projectilesPerShot)
+      .WB_FIELD(alterSpreadRangeDegrees)
+      .WB_FIELD(spreadRangeDegrees)
+      .WB_FIELD(alterDamage)
+      .WB_FIELD(damage)
+      .WB_FIELD(alterPierceThroughTimes)
+      .WB_FIELD(pierceThroughTimes)
+      .WB_FIELD(alterProjectilePrefab)
+      .WB_FIELD(projectilePrefab)
       .Op("OnPickUp", &P::OnPickUp)
       .Op("OnWornOff", &P::OnWornOff);
 }
 
 WB_REGISTER_COMPONENT(ExplosionPowerUp, "ExplosionPowerUp") {
   t.Base<BasePowerUp>()
-      .Field("explosionPrefab", &ExplosionPowerUp::explosionPrefab)
+      .WB_FIELD(explosionPrefab)
       .Op("OnPickUp", &ExplosionPowerUp::OnPickUp)
       .Op("OnWornOff", &ExplosionPowerUp::OnWornOff);
 }

@@ -1,7 +1,6 @@
-#include "platform/core/event.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/core/event.h"
 #include "platform/core/world.h"
 #include "test_support.h"
 

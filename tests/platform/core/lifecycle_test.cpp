@@ -55,8 +55,7 @@ TEST(Lifecycle, OneFrameRunsThePhasesInOrder) {
   world.Destroy(o);
   RunFrames(world, 1);
   EXPECT_EQ(t.lines, (std::vector<std::string>{"A.wake", "A.enable", "A.start", "A.step",
-                                                "A.update", "A.late", "A.disable",
-                                                "A.destroy"}));
+                                               "A.update", "A.late", "A.disable", "A.destroy"}));
 }
 
 TEST(Lifecycle, AllWakesOfABatchComeBeforeAnyStart) {
@@ -71,9 +70,9 @@ TEST(Lifecycle, AllWakesOfABatchComeBeforeAnyStart) {
   world.Adopt(std::move(tree));
   RunFrames(world, 1);
   ASSERT_GE(t.lines.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(t.lines.begin(), t.lines.begin() + 6),
-            (std::vector<std::string>{"A.wake", "A.enable", "B.wake", "B.enable", "A.start",
-                                      "B.start"}));
+  EXPECT_EQ(
+      std::vector<std::string>(t.lines.begin(), t.lines.begin() + 6),
+      (std::vector<std::string>{"A.wake", "A.enable", "B.wake", "B.enable", "A.start", "B.start"}));
 }
 
 TEST(Lifecycle, DisabledComponentGetsNoFrameCallsButStartsWhenEnabled) {

@@ -25,7 +25,9 @@ class Mortal : public engine::Component {
   }
 };
 
-WB_REGISTER_COMPONENT(Mortal, "TestMortal") { t.Op("BecomeMortal", &Mortal::BecomeMortal); }
+WB_REGISTER_COMPONENT(Mortal, "TestMortal") {
+  t.Op("BecomeMortal", &Mortal::BecomeMortal);
+}
 
 class Waiter : public engine::Component {
  public:
@@ -47,7 +49,7 @@ TEST(DelayedCalls, ANewWindowReplacesThePendingOne) {
   engine::World world;
   auto* m = world.CreateObject("Hero")->AddComponent<Mortal>();
   m->MakeInvincibleForSeconds(1.0f);
-  RunFrames(world, 30);  // 0.5 s
+  RunFrames(world, 30);                // 0.5 s
   m->MakeInvincibleForSeconds(0.25f);  // ends 0.25 s from now, although the first ran longer
   RunFrames(world, 14);
   EXPECT_TRUE(m->invincible);

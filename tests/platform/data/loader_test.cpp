@@ -46,28 +46,26 @@ class TestLinker : public engine::Component {
 };
 
 WB_REGISTER_COMPONENT(TestHealth, "TestHealth") {
-  t.Field("startingHealth", &TestHealth::startingHealth)
-      .Field("maxHealth", &TestHealth::maxHealth)
-      .Field("invincibleTime", &TestHealth::invincibleTime)
-      .Field("invincible", &TestHealth::invincible)
-      .Field("label", &TestHealth::label)
-      .Field("sound", &TestHealth::sound)
-      .Field("tint", &TestHealth::tint)
-      .Field("offset", &TestHealth::offset)
+  t.WB_FIELD(startingHealth)
+      .WB_FIELD(maxHealth)
+      .WB_FIELD(invincibleTime)
+      .WB_FIELD(invincible)
+      .WB_FIELD(label)
+      .WB_FIELD(sound)
+      .WB_FIELD(tint)
+      .WB_FIELD(offset)
       .Op("Poke", &TestHealth::Poke);
 }
 WB_REGISTER_RECORD(TestWave, "TestWave") {
-  r.Field("killCount", &TestWave::killCount)
-      .Field("maxAtOnce", &TestWave::maxAtOnce)
-      .Field("point", &TestWave::point);
+  t.WB_FIELD(killCount).WB_FIELD(maxAtOnce).WB_FIELD(point);
 }
 WB_REGISTER_COMPONENT(TestLinker, "TestLinker") {
-  t.Field("self", &TestLinker::self)
-      .Field("part", &TestLinker::part)
-      .Field("health", &TestLinker::health)
-      .Field("projectile", &TestLinker::projectile)
-      .Field("waves", &TestLinker::waves)
-      .Field("onClick", &TestLinker::onClick);
+  t.WB_FIELD(self)
+      .WB_FIELD(part)
+      .WB_FIELD(health)
+      .WB_FIELD(projectile)
+      .WB_FIELD(waves)
+      .WB_FIELD(onClick);
 }
 
 TEST(Loader, ReadsEveryKindOfField) {
@@ -125,7 +123,8 @@ TEST(Loader, TemplateCopiesPointAtTheirOwnParts) {
   auto* la = a->GetComponent<TestLinker>();
   auto* lb = b->GetComponent<TestLinker>();
   EXPECT_EQ(la->self.get(), a);
-  EXPECT_EQ(la->part.get(), a->transform.Find("Trail") ? &a->transform.Find("Trail")->object() : nullptr);
+  EXPECT_EQ(la->part.get(),
+            a->transform.Find("Trail") ? &a->transform.Find("Trail")->object() : nullptr);
   EXPECT_EQ(lb->health.get(), b->GetComponent<TestHealth>());
   EXPECT_NE(la->part.get(), lb->part.get());
   EXPECT_EQ(b->transform.Find("Trail/Smoke")->object().Name(), "Smoke");
@@ -144,7 +143,8 @@ struct BadCase {
 TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
   FixtureAssets assets;
   const std::vector<BadCase> cases = {
-      {"unknown type", R"({"objects": [{"name": "Hero", "components": [{"type": "LivingBeng"}]}]})",
+      {"unknown type",
+       R"({"objects": [{"name": "Hero", "components": [{"type": "LivingBeng"}]}]})",
        {"object 'Hero'", "unknown component type LivingBeng"}},
       {"unknown field",
        R"({"objects": [{"name": "Hero", "components": [{"type": "TestHealth", "startingHelth": 2}]}]})",
@@ -167,13 +167,15 @@ TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
       {"missing template",
        R"({"objects": [{"name": "A", "components": [{"type": "TestLinker", "projectile": {"template": "Nope"}}]}]})",
        {"field 'projectile'", "no template named Nope"}},
-      {"record field", R"({"objects": [{"name": "A", "components": [{"type": "TestLinker", "waves": [{"killCount": 1.5}]}]}]})",
+      {"record field",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestLinker", "waves": [{"killCount": 1.5}]}]}]})",
        {"field 'waves[0].killCount'", "expected an integer"}},
       {"call without receiver",
        R"({"objects": [{"name": "A", "components": [{"type": "TestLinker", "onClick": {"target": "A", "call": "Explode"}}]}]})",
        {"field 'onClick'", "operation Explode"}},
       {"malformed JSON", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", {":2:", "malformed JSON"}},
-      {"unknown object key", R"({"objects": [{"name": "A", "colour": "red"}]})",
+      {"unknown object key",
+       R"({"objects": [{"name": "A", "colour": "red"}]})",
        {"object 'A'", "unknown key \"colour\""}},
   };
   std::string dir = testing_support::MakeTempDir();

@@ -1,9 +1,10 @@
+#include "platform/render/atlas.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
 
-#include "platform/render/atlas.h"
 #include "render_fixtures.h"
 
 namespace engine {
@@ -26,7 +27,9 @@ TEST(SkylinePacker, PacksWithoutOverlapInsideTheArea) {
   SkylinePacker packer(256, 256, 1, 1);
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> size(1, 40);
-  struct R { int x, y, w, h; };
+  struct R {
+    int x, y, w, h;
+  };
   std::vector<R> placed;
   for (int i = 0; i < 400; ++i) {
     R r{0, 0, size(rng), size(rng)};
@@ -65,7 +68,8 @@ TEST(SpriteAtlas, ManySmallSpritesShareOnePage) {
   for (std::size_t i = 0; i < regions.size(); ++i) {
     // The white block for plain quads sits at (1, 1)..(5, 5).
     EXPECT_TRUE(regions[i].x > 5 || regions[i].y > 5) << i;
-    for (std::size_t j = 0; j < i; ++j) ASSERT_FALSE(Overlap(regions[i], regions[j])) << i << " " << j;
+    for (std::size_t j = 0; j < i; ++j)
+      ASSERT_FALSE(Overlap(regions[i], regions[j])) << i << " " << j;
   }
   // Found again at the same place, with its pixels copied.
   const AtlasRegion* again = atlas.Find(*sprites[42]);

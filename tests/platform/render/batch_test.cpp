@@ -32,7 +32,8 @@ class FrameBuilding : public ::testing::Test {
   void SetUp() override {
     Sprites::Clear();
     for (int i = 0; i < 3; ++i)
-      small_[i] = &Sprites::Register("batchtest_small" + std::to_string(i), Pixmap(8, 8, 0xffffffffu));
+      small_[i] =
+          &Sprites::Register("batchtest_small" + std::to_string(i), Pixmap(8, 8, 0xffffffffu));
     wide_ = &Sprites::Register("batchtest_wide", Pixmap(40, 40, 0xffffffffu));
     world_ = std::make_unique<World>();
     camera_ = world_->CreateObject("Camera")->AddComponent<Camera>();

@@ -1,8 +1,7 @@
 // Drawing on a hidden GL picture (offscreen driver with Mesa here). Every test skips when
 // the machine cannot make a GL ES 2 context.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -43,9 +42,9 @@ Rgb At(const Pixmap& p, int x, int y) {
   if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
       std::abs(got.b - want.b) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b
-                                       << "), want (" << want.r << ", " << want.g << ", "
-                                       << want.b << ")";
+  return ::testing::AssertionFailure()
+         << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
+         << want.g << ", " << want.b << ")";
 }
 
 bool LoadPng(const std::string& path, Pixmap* out) {
@@ -74,8 +73,12 @@ std::shared_ptr<GlWindow> HiddenWindow(std::string* error, int w = 540, int h = 
   } while (0)
 
 // Picture pixel of a world point for the fixture camera (5 units half height, 540 x 960).
-int Px(float x) { return int(270 + x * 96); }
-int Py(float y) { return int(480 - y * 96); }
+int Px(float x) {
+  return int(270 + x * 96);
+}
+int Py(float y) {
+  return int(480 - y * 96);
+}
 
 TEST(Screenshot, AHeadlessRunWritesTheFinishedPicture) {
   REQUIRE_GL();
@@ -88,8 +91,10 @@ TEST(Screenshot, AHeadlessRunWritesTheFinishedPicture) {
   options.frames = 3;
   options.dataDir = dir;
   options.logLevel = LogLevel::Warning;
-  options.screenshots = {{dir + "second.png", 2}, {dir + "last.png", -1},
-                         {dir + "late.png", 9}, {"/no/such/folder/x.png", 1}};
+  options.screenshots = {{dir + "second.png", 2},
+                         {dir + "last.png", -1},
+                         {dir + "late.png", 9},
+                         {"/no/such/folder/x.png", 1}};
   std::filesystem::remove(dir + "second.png");
   std::filesystem::remove(dir + "last.png");
   render_test::LogCapture log;
@@ -202,11 +207,20 @@ TEST_F(Drawing, PostEffectsFollowTheProfile) {
     Rgb centre, corner;
   } cases[] = {
       {"no effects", [](PostProfile&) {}, {204, 51, 51}, {204, 51, 51}},
-      {"grey", [](PostProfile& p) { p.colorGrading.saturation = -100; }, {84, 84, 84}, {84, 84, 84}},
-      {"slow-motion desaturation", [](PostProfile& p) { p.colorGrading.saturation = -40; },
-       {156, 64, 64}, {156, 64, 64}},
+      {"grey",
+       [](PostProfile& p) { p.colorGrading.saturation = -100; },
+       {84, 84, 84},
+       {84, 84, 84}},
+      {"slow-motion desaturation",
+       [](PostProfile& p) { p.colorGrading.saturation = -40; },
+       {156, 64, 64},
+       {156, 64, 64}},
       {"contrast", [](PostProfile& p) { p.colorGrading.contrast = 100; }, {255, 0, 0}, {255, 0, 0}},
-      {"tint", [](PostProfile& p) { p.colorGrading.tint = {0.5f, 1, 1, 1}; }, {102, 51, 51},
+      {"tint",
+       [](PostProfile& p) {
+         p.colorGrading.tint = {0.5f, 1, 1, 1};
+       },
+       {102, 51, 51},
        {102, 51, 51}},
       {"vignette darkens the corners only",
        [](PostProfile& p) {
@@ -214,15 +228,19 @@ TEST_F(Drawing, PostEffectsFollowTheProfile) {
          p.vignette.intensity = 0.5f;
          p.vignette.smoothness = 0;
        },
-       {204, 51, 51}, {0, 0, 0}},
+       {204, 51, 51},
+       {0, 0, 0}},
       {"a disabled vignette shows nothing",
        [](PostProfile& p) {
          p.vignette.intensity = 1;
          p.vignette.smoothness = 0;
        },
-       {204, 51, 51}, {204, 51, 51}},
+       {204, 51, 51},
+       {204, 51, 51}},
       {"chromatic aberration leaves flat colour alone",
-       [](PostProfile& p) { p.chromaticAberration.intensity = 1; }, {204, 51, 51}, {204, 51, 51}},
+       [](PostProfile& p) { p.chromaticAberration.intensity = 1; },
+       {204, 51, 51},
+       {204, 51, 51}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

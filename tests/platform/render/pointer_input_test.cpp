@@ -1,6 +1,7 @@
+#include "platform/backend/pointer_input.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/backend/pointer_input.h"
 #include "platform/core/input.h"
 #include "platform/runtime/runtime.h"
 #include "render_fixtures.h"
@@ -87,32 +88,32 @@ void Replay(const char* name, std::vector<Step> steps) {
 
 TEST(PointerRouter, MouseTouchAndSpaceActAsOnePointer) {
   Replay("left button", {{Mouse(SDL_MOUSEBUTTONDOWN, 5, 5), true, true, false},
-                      {Mouse(SDL_MOUSEMOTION, 9, 9), true, false, false},
-                      {Mouse(SDL_MOUSEBUTTONUP, 9, 9), false, false, true}});
+                         {Mouse(SDL_MOUSEMOTION, 9, 9), true, false, false},
+                         {Mouse(SDL_MOUSEBUTTONUP, 9, 9), false, false, true}});
   Replay("other buttons do nothing",
-      {{Mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT), false, false, false}});
+         {{Mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT), false, false, false}});
   Replay("space, with key repeat ignored",
-      {{Key(SDL_KEYDOWN, SDLK_SPACE), true, true, false},
-       {Key(SDL_KEYDOWN, SDLK_SPACE, true), true, false, false},
-       {Key(SDL_KEYUP, SDLK_SPACE), false, false, true}});
+         {{Key(SDL_KEYDOWN, SDLK_SPACE), true, true, false},
+          {Key(SDL_KEYDOWN, SDLK_SPACE, true), true, false, false},
+          {Key(SDL_KEYUP, SDLK_SPACE), false, false, true}});
   Replay("held by two sources: up only when both let go",
-      {{Mouse(SDL_MOUSEBUTTONDOWN, 5, 5), true, true, false},
-       {Key(SDL_KEYDOWN, SDLK_SPACE), true, false, false},
-       {Mouse(SDL_MOUSEBUTTONUP, 5, 5), true, false, false},
-       {Key(SDL_KEYUP, SDLK_SPACE), false, false, true}});
+         {{Mouse(SDL_MOUSEBUTTONDOWN, 5, 5), true, true, false},
+          {Key(SDL_KEYDOWN, SDLK_SPACE), true, false, false},
+          {Mouse(SDL_MOUSEBUTTONUP, 5, 5), true, false, false},
+          {Key(SDL_KEYUP, SDLK_SPACE), false, false, true}});
   Replay("only the first finger counts",
-      {{Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), true, true, false},
-       {Finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f), true, false, false},
-       {Finger(SDL_FINGERUP, 2, 0.1f, 0.1f), true, false, false},
-       {Finger(SDL_FINGERUP, 1, 0.5f, 0.5f), false, false, true},
-       {Finger(SDL_FINGERDOWN, 2, 0.2f, 0.2f), true, true, false}});
+         {{Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), true, true, false},
+          {Finger(SDL_FINGERDOWN, 2, 0.1f, 0.1f), true, false, false},
+          {Finger(SDL_FINGERUP, 2, 0.1f, 0.1f), true, false, false},
+          {Finger(SDL_FINGERUP, 1, 0.5f, 0.5f), false, false, true},
+          {Finger(SDL_FINGERDOWN, 2, 0.2f, 0.2f), true, true, false}});
   Replay("mouse events made from touches are not counted twice",
-      {{Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), true, true, false},
-       {Mouse(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), true, false, false},
-       {Finger(SDL_FINGERUP, 1, 0.5f, 0.5f), false, false, true}});
+         {{Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), true, true, false},
+          {Mouse(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), true, false, false},
+          {Finger(SDL_FINGERUP, 1, 0.5f, 0.5f), false, false, true}});
   Replay("losing focus lets go", {{Key(SDL_KEYDOWN, SDLK_SPACE), true, true, false},
-                               {Window(SDL_WINDOWEVENT_FOCUS_LOST), false, false, true},
-                               {Key(SDL_KEYUP, SDLK_SPACE), false, false, false}});
+                                  {Window(SDL_WINDOWEVENT_FOCUS_LOST), false, false, true},
+                                  {Key(SDL_KEYUP, SDLK_SPACE), false, false, false}});
 }
 
 TEST(PointerRouter, PositionsAreInPicturePixels) {
@@ -137,8 +138,8 @@ TEST(PointerRouter, PositionsAreInPicturePixels) {
 
 TEST(PointerRouter, CloseAndEscapeAskToQuit) {
   render_test::FixtureAssets assets;
-  for (SDL_Event e : {Key(SDL_KEYDOWN, SDLK_ESCAPE), Window(SDL_WINDOWEVENT_CLOSE),
-                      SDL_Event{SDL_QUIT}}) {
+  for (SDL_Event e :
+       {Key(SDL_KEYDOWN, SDLK_ESCAPE), Window(SDL_WINDOWEVENT_CLOSE), SDL_Event{SDL_QUIT}}) {
     RunOptions options;
     options.headless = true;
     options.scene = "RenderOrder";

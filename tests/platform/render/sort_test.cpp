@@ -72,8 +72,7 @@ TEST_F(SpriteOrder, OnlyEnabledRenderersWithASpriteOnActiveObjectsDraw) {
   // Re-enabled renderers come back in their creation place, not at the end.
   world.FindByPath("inactive")->SetActive(true);
   world.FindByPath("disabled")->GetComponent<SpriteRenderer>()->SetEnabled(true);
-  EXPECT_EQ(DrawOrder(world, layers),
-            (std::vector<std::string>{"drawn", "disabled", "inactive"}));
+  EXPECT_EQ(DrawOrder(world, layers), (std::vector<std::string>{"drawn", "disabled", "inactive"}));
 }
 
 TEST_F(SpriteOrder, TemplateCopiesSortAfterTheirOriginal) {
@@ -83,8 +82,7 @@ TEST_F(SpriteOrder, TemplateCopiesSortAfterTheirOriginal) {
   AddRenderer(world, "between", "Default", 0);
   Object* copyObject = world.CreateObject("copy");
   copyObject->AddComponent(std::make_unique<SpriteRenderer>(*original));
-  EXPECT_EQ(DrawOrder(world, layers),
-            (std::vector<std::string>{"original", "between", "copy"}));
+  EXPECT_EQ(DrawOrder(world, layers), (std::vector<std::string>{"original", "between", "copy"}));
 }
 
 TEST_F(SpriteOrder, UnknownLayerDrawsInDefaultWithOneWarning) {
@@ -95,8 +93,7 @@ TEST_F(SpriteOrder, UnknownLayerDrawsInDefaultWithOneWarning) {
   AddRenderer(world, "typo", "Charcters", 5);
   AddRenderer(world, "default", "Default", 0);
   render_test::LogCapture log;
-  EXPECT_EQ(DrawOrder(world, layers),
-            (std::vector<std::string>{"default", "typo", "item"}));
+  EXPECT_EQ(DrawOrder(world, layers), (std::vector<std::string>{"default", "typo", "item"}));
   DrawOrder(world, layers);
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_NE(log.lines[0].find("Charcters"), std::string::npos);
@@ -178,8 +175,10 @@ TEST(RenderData, BadFieldsNameTheFileObjectAndField) {
     const char* component;
     const char* expect;
   } cases[] = {
-      {R"({"type": "SpriteRenderer", "sprite": "no_such_sprite"})", "no sprite named no_such_sprite"},
-      {R"({"type": "PostVolume", "profile": {"vignette": {"radius": 1}}})", "profile.vignette.radius"},
+      {R"({"type": "SpriteRenderer", "sprite": "no_such_sprite"})",
+       "no sprite named no_such_sprite"},
+      {R"({"type": "PostVolume", "profile": {"vignette": {"radius": 1}}})",
+       "profile.vignette.radius"},
       {R"({"type": "Camera", "orthographicSize": "big"})", "orthographicSize"},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,9 @@
+#include "platform/render/view.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
 #include "platform/render/components.h"
-#include "platform/render/view.h"
 #include "render_fixtures.h"
 
 namespace engine {
@@ -13,14 +14,14 @@ TEST(Letterbox, FitsThePortraitPictureCentredWithBars) {
     int w, h;
     PixelRect want;
   } cases[] = {
-      {540, 960, {0, 0, 540, 960}},        // exact
-      {1080, 1920, {0, 0, 1080, 1920}},    // high-DPI, exact
-      {1000, 1000, {218, 0, 563, 1000}},   // square: bars left and right, 562.5 rounds up
-      {1920, 1080, {656, 0, 608, 1080}},   // landscape
-      {540, 2000, {0, 520, 540, 960}},     // too tall: bars above and below
-      {541, 960, {0, 0, 540, 960}},        // one column over: the odd pixel is a bar
-      {1, 1, {0, 0, 1, 1}},                // tiny stays drawable
-      {0, 720, {0, 0, 0, 0}},              // minimised: nothing to draw
+      {540, 960, {0, 0, 540, 960}},       // exact
+      {1080, 1920, {0, 0, 1080, 1920}},   // high-DPI, exact
+      {1000, 1000, {218, 0, 563, 1000}},  // square: bars left and right, 562.5 rounds up
+      {1920, 1080, {656, 0, 608, 1080}},  // landscape
+      {540, 2000, {0, 520, 540, 960}},    // too tall: bars above and below
+      {541, 960, {0, 0, 540, 960}},       // one column over: the odd pixel is a bar
+      {1, 1, {0, 0, 1, 1}},               // tiny stays drawable
+      {0, 720, {0, 0, 0, 0}},             // minimised: nothing to draw
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h);
@@ -36,16 +37,15 @@ TEST(CameraView, MapsWorldToPictureAndBack) {
     float rotation;
     Vec2 world, pixel;
   } cases[] = {
-      {0, {10, -2}, {270, 480}},          // the camera's position is the centre
-      {0, {11, -2}, {366, 480}},          // +x goes right
-      {0, {10, 3}, {270, 0}},             // +y goes up; 5 units is the top edge
-      {90, {11, -2}, {270, 576}},         // a turned camera turns the world the other way
-      {90, {10, -1}, {366, 480}},
-      {-45, {10 + 0.70710678f, -2 + 0.70710678f}, {270, 384}},
+      {0, {10, -2}, {270, 480}},   // the camera's position is the centre
+      {0, {11, -2}, {366, 480}},   // +x goes right
+      {0, {10, 3}, {270, 0}},      // +y goes up; 5 units is the top edge
+      {90, {11, -2}, {270, 576}},  // a turned camera turns the world the other way
+      {90, {10, -1}, {366, 480}}, {-45, {10 + 0.70710678f, -2 + 0.70710678f}, {270, 384}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "rotation " << c.rotation << " world " << c.world.x
-                                      << "," << c.world.y);
+    SCOPED_TRACE(::testing::Message()
+                 << "rotation " << c.rotation << " world " << c.world.x << "," << c.world.y);
     v.rotation = c.rotation;
     Vec2 p = v.WorldToPixel(c.world);
     EXPECT_NEAR(p.x, c.pixel.x, 1e-3);

@@ -56,9 +56,9 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideWithOneWarningAndDefaultsApply) {
     const char* name;
     const char* text;
   };
-  for (const Case& c : {Case{"bad JSON", "{\"WB_IntroFinished\": 1,"},
-                        Case{"not an integer", "{\"WB_IntroFinished\": 1.5}"},
-                        Case{"not an object", "[1, 2]"}}) {
+  for (const Case& c :
+       {Case{"bad JSON", "{\"WB_IntroFinished\": 1,"},
+        Case{"not an integer", "{\"WB_IntroFinished\": 1.5}"}, Case{"not an object", "[1, 2]"}}) {
     SCOPED_TRACE(c.name);
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
     std::ofstream(dir_ + "/settings.json") << c.text;
@@ -74,7 +74,7 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideWithOneWarningAndDefaultsApply) {
       if (e.path().filename().string().rfind("settings.json.damaged-", 0) == 0) aside = e.path();
     ASSERT_FALSE(aside.empty());
     EXPECT_NE(line.find(aside), std::string::npos) << line;
-    EXPECT_EQ(ReadAll(aside), c.text);  // nothing lost
+    EXPECT_EQ(ReadAll(aside), c.text);        // nothing lost
     Settings::SetInt("WB_IntroFinished", 1);  // the game goes on and writes a sound file
     Settings::SetFolder(dir_);
     EXPECT_EQ(Settings::GetInt("WB_IntroFinished", 0), 1);

@@ -237,7 +237,7 @@ TEST_F(UiScene, EveryFieldLoadsFromData) {
   EXPECT_EQ(rect->sizeDelta, Vec2(200, 80));
   const Image* frame = playObject->GetComponent<Image>();
   EXPECT_EQ(frame->sprite, Sprites::Find("uitest_frame"));
-  EXPECT_EQ(frame->type, ImageType::Sliced);
+  EXPECT_EQ(frame->imageType, ImageType::Sliced);
   EXPECT_EQ(play->pressedColor, Color::FromRGBA(0x808080FF));
   EXPECT_EQ(play->disabledColor, Color::FromRGBA(0x40404080));
   const Text* label = world.FindByPath("Canvas/Play/Label")->GetComponent<Text>();
@@ -246,7 +246,7 @@ TEST_F(UiScene, EveryFieldLoadsFromData) {
   EXPECT_FALSE(label->wrap);
   EXPECT_EQ(label->fontSize, 24);
   const Image* cooldown = world.FindByPath("Canvas/Cooldown")->GetComponent<Image>();
-  EXPECT_EQ(cooldown->type, ImageType::Filled);
+  EXPECT_EQ(cooldown->imageType, ImageType::Filled);
   EXPECT_EQ(cooldown->fillMethod, FillMethod::Radial360);
   EXPECT_FLOAT_EQ(cooldown->fillAmount, 0.25f);
   EXPECT_TRUE(cooldown->preserveAspect);

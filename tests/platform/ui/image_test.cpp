@@ -159,7 +159,7 @@ TEST_F(UiImage, SlicedBordersAreWholeScreenPixelsPerSpritePixel) {
   Object* frame = MakeBox(canvas, "Frame", {270, 480}, {200, 100});
   Image* image = frame->AddComponent<Image>();
   image->sprite = &Sprites::Get("uitest_frame");
-  image->type = ImageType::Sliced;
+  image->imageType = ImageType::Sliced;
   struct Case {
     int w, h;
     float border;  // pixels of the 2-pixel border on screen
