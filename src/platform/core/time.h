@@ -29,6 +29,10 @@ class Time {
   static double ScaledTime();
   static double RealtimeSinceStartup();
   static long long FrameCount();
+  // Frames a second the desktop loop paces itself to (60 unless the game asks otherwise);
+  // 0 or less means as fast as the display allows. Process-wide, not per world.
+  static int TargetFrameRate();
+  static void SetTargetFrameRate(int framesPerSecond);
 };
 
 }  // namespace engine

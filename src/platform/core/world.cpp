@@ -616,5 +616,14 @@ double Time::RealtimeSinceStartup() {
 long long Time::FrameCount() {
   return World::Current()->time().frameCount;
 }
+namespace {
+int g_targetFrameRate = 60;
+}
+int Time::TargetFrameRate() {
+  return g_targetFrameRate;
+}
+void Time::SetTargetFrameRate(int framesPerSecond) {
+  g_targetFrameRate = framesPerSecond;
+}
 
 }  // namespace engine

@@ -38,6 +38,7 @@ void AddUnordered(std::vector<T*>& list, T* c, int& slot) {
 
 int g_screenWidth = kDefaultPictureWidth;
 int g_screenHeight = kDefaultPictureHeight;
+Screen::Insets g_safeArea;
 
 }  // namespace
 
@@ -173,6 +174,12 @@ int Screen::Height() {
 void Screen::SetSize(int width, int height) {
   g_screenWidth = std::max(width, 1);
   g_screenHeight = std::max(height, 1);
+}
+Screen::Insets Screen::SafeAreaInsets() {
+  return g_safeArea;
+}
+void Screen::SetSafeAreaInsets(Insets insets) {
+  g_safeArea = insets;
 }
 
 // ---------------------------------------------------------------- data

@@ -90,6 +90,14 @@ class Screen {
   static int Width();
   static int Height();
   static void SetSize(int width, int height);
+
+  // The margins of the picture hidden by notches and rounded corners, in picture pixels;
+  // zero on the desktop. The platform backend reports them, the UI keeps clear of them.
+  struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+  };
+  static Insets SafeAreaInsets();
+  static void SetSafeAreaInsets(Insets insets);
 };
 
 struct VignetteSettings {
