@@ -50,6 +50,30 @@ RectPlacement PlaceRect(const UiRectRef& parent, Vec2 anchorMin, Vec2 anchorMax,
   return out;
 }
 
+UiRectRef InsetRect(const UiRectRef& r, float left, float bottom, float right, float top) {
+  UiRectRef out{r.x + left, r.y + bottom, r.w - left - right, r.h - bottom - top};
+  if (out.w < 0) {
+    out.x += out.w * 0.5f;
+    out.w = 0;
+  }
+  if (out.h < 0) {
+    out.y += out.h * 0.5f;
+    out.h = 0;
+  }
+  return out;
+}
+
+RectPlacement RowCell(const UiRectRef& parent, int index, int count, Vec2 cellSize, float spacing,
+                      Vec2 align) {
+  const float row = count * cellSize.x + std::max(0, count - 1) * spacing;
+  const float x = parent.x + (parent.w - row) * align.x + index * (cellSize.x + spacing);
+  const float y = parent.y + (parent.h - cellSize.y) * align.y;
+  RectPlacement out;
+  out.rect = {x, y, cellSize.x, cellSize.y};
+  out.pivotPoint = {x + cellSize.x * 0.5f, y + cellSize.y * 0.5f};
+  return out;
+}
+
 Affine2 PivotTransform(Vec2 p, Vec2 scale, float degrees) {
   float cs = 1, sn = 0;
   if (degrees != 0) {

@@ -47,6 +47,14 @@ struct RectPlacement {
 RectPlacement PlaceRect(const UiRectRef& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
                         Vec2 anchoredPosition, Vec2 sizeDelta);
 
+// The rectangle with margins taken off its sides (never below zero size).
+UiRectRef InsetRect(const UiRectRef& rect, float left, float bottom, float right, float top);
+
+// Cell `index` of a row of `count` equal cells with spacing between them, placed in the parent
+// rectangle at `align` (0 left / bottom, 0.5 centre, 1 right / top of the free space).
+RectPlacement RowCell(const UiRectRef& parent, int index, int count, Vec2 cellSize, float spacing,
+                      Vec2 align);
+
 // The map from a child's local space to its parent's: scale and rotate (degrees,
 // counter-clockwise) about the pivot point.
 Affine2 PivotTransform(Vec2 pivotPoint, Vec2 scale, float degrees);

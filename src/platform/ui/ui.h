@@ -65,6 +65,15 @@ class UIRect : public Component {
   void Wake() override;
 };
 
+// Keeps its object's rectangle clear of the parts of the screen that notches and rounded
+// corners hide: the rectangle it would have is shrunk by the screen's safe-area insets
+// (Screen::SafeAreaInsets, zero on the desktop). Meant for a full-screen object right below a
+// canvas that holds the HUD.
+class SafeArea : public Component {
+ protected:
+  void Wake() override;
+};
+
 // clang-format off
 enum class TextAlignment {
   UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
@@ -98,6 +107,20 @@ class Text : public Component, public Tintable {
   void SetText(std::string t) { text = std::move(t); }
   Color GetColor() const override { return color; }
   void SetColor(Color c) override { color = c; }
+
+ protected:
+  void Wake() override;
+};
+
+// Places its object's children in a row of equal cells, in child order, skipping inactive
+// ones; each child's own UIRect is not used (its transform still moves, scales and turns it).
+// The row sits in the rectangle as `alignment` says (Upper / Middle / Lower, Left / Center /
+// Right).
+class HorizontalLayoutGroup : public Component {
+ public:
+  Vec2 cellSize{36, 36};  // reference units
+  float spacing = 6;
+  TextAlignment alignment = TextAlignment::MiddleLeft;
 
  protected:
   void Wake() override;

@@ -38,6 +38,12 @@ void Image::Wake() {
 void Button::Wake() {
   EnsureUi(*this);
 }
+void SafeArea::Wake() {
+  EnsureUi(*this);
+}
+void HorizontalLayoutGroup::Wake() {
+  EnsureUi(*this);
+}
 
 void Image::SetFillAmount(float f) {
   fillAmount = std::clamp(f, 0.0f, 1.0f);
@@ -81,6 +87,12 @@ WB_REGISTER_COMPONENT(UIRect, "UIRect") {
       .WB_FIELD(pivot)
       .WB_FIELD(anchoredPosition)
       .WB_FIELD(sizeDelta);
+}
+
+WB_REGISTER_COMPONENT(SafeArea, "SafeArea") {}
+
+WB_REGISTER_COMPONENT(HorizontalLayoutGroup, "HorizontalLayoutGroup") {
+  t.WB_FIELD(cellSize).WB_FIELD(spacing).WB_FIELD(alignment);
 }
 
 WB_REGISTER_COMPONENT(Text, "Text") {

@@ -13,6 +13,18 @@ Vec2 Snap(Vec2 p) {
   return {std::round(p.x), std::round(p.y)};
 }
 
+// Drawn under its parent: active, alive, and not the root of a canvas of its own.
+bool Shown(const Object& o) {
+  return o.ActiveSelf() && !o.IsDestroyed() && !o.GetComponent<Canvas>();
+}
+
+// Where a row sits in the free space of its rectangle, as fractions (x from the left, y from
+// the bottom).
+Vec2 AlignmentFractions(TextAlignment a) {
+  const int i = static_cast<int>(a);
+  return {(i % 3) * 0.5f, 1 - (i / 3) * 0.5f};
+}
+
 }  // namespace
 
 void UiSystem::AddCanvas(Canvas* canvas) {
@@ -45,18 +57,36 @@ void UiSystem::Layout(int screenWidth, int screenHeight) {
 void UiSystem::Visit(Object& object, const UiRectRef& rect, const Affine2& toWindow, float scale,
                      float pixelUnits) {
   nodes_.push_back({&object, rect, toWindow, scale, pixelUnits});
-  for (Transform* childTransform : object.transform.Children()) {
+  const auto& children = object.transform.Children();
+  if (children.empty()) return;
+  const HorizontalLayoutGroup* row = object.GetComponent<HorizontalLayoutGroup>();
+  if (row && !row->IsActiveAndEnabled()) row = nullptr;
+  int rowCount = 0, rowIndex = 0;
+  if (row)
+    for (const Transform* c : children)
+      if (Shown(c->object())) ++rowCount;
+  for (Transform* childTransform : children) {
     Object& child = childTransform->object();
-    if (!child.ActiveSelf() || child.IsDestroyed()) continue;
-    if (child.GetComponent<Canvas>()) continue;  // drawn as a canvas of its own
+    if (!Shown(child)) continue;
     const Transform& t = child.transform;
     Vec2 offset = t.LocalPosition().xy();
     RectPlacement place;
-    if (const UIRect* r = child.GetComponent<UIRect>()) {
+    if (row) {
+      place = RowCell(rect, rowIndex++, rowCount, row->cellSize, row->spacing,
+                      AlignmentFractions(row->alignment));
+      place.rect.x += offset.x;
+      place.rect.y += offset.y;
+      place.pivotPoint += offset;
+    } else if (const UIRect* r = child.GetComponent<UIRect>()) {
       place = PlaceRect(rect, r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition + offset,
                         r->sizeDelta);
     } else {
       place = PlaceRect(rect, {0, 0}, {1, 1}, {0.5f, 0.5f}, offset, {0, 0});
+    }
+    if (const SafeArea* safe = child.GetComponent<SafeArea>(); safe && safe->IsActiveAndEnabled()) {
+      const Screen::Insets in = Screen::SafeAreaInsets();
+      place.rect = InsetRect(place.rect, in.left / scale, in.bottom / scale, in.right / scale,
+                             in.top / scale);
     }
     Vec2 s = t.LocalScale().xy();
     float degrees = t.LocalEulerAngles().z;

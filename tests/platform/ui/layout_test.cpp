@@ -126,3 +126,79 @@ TEST_F(UiLayout, DrawOrderIsCanvasSortOrderThenCreationThenHierarchy) {
 
 }  // namespace
 }  // namespace engine::uitest
+
+namespace engine::uitest {
+namespace {
+
+class UiSafeAreaAndRows : public UiTest {
+ protected:
+  void TearDown() override {
+    Screen::SetSafeAreaInsets({});
+    UiTest::TearDown();
+  }
+};
+
+TEST_F(UiSafeAreaAndRows, TheSafeAreaKeepsItsContentClearOfTheInsets) {
+  Object* canvas = MakeCanvas();
+  Object* safe = world.CreateObject("Safe", &canvas->transform);  // fills the canvas
+  safe->AddComponent<SafeArea>();
+  Object* topLeft = MakeRect(safe, "TopLeft", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {50, 20});
+  struct Case {
+    int w, h;
+    Screen::Insets insets;  // picture pixels
+    Vec2 safeTL, safeBR, topLeftTL;
+  } cases[] = {
+      {540, 960, {}, {0, 0}, {540, 960}, {0, 0}},                        // desktop
+      {540, 960, {0, 44, 0, 34}, {0, 44}, {540, 926}, {0, 44}},          // notch, bar
+      {1080, 1920, {10, 88, 20, 68}, {10, 88}, {1060, 1852}, {10, 88}},  // at scale 2
+      {540, 960, {300, 0, 300, 0}, {270, 0}, {270, 960}, {270, 0}},      // too wide
+  };
+  for (const Case& c : cases) {
+    Screen::SetSize(c.w, c.h);
+    Screen::SetSafeAreaInsets(c.insets);
+    auto [tl, br] = Corners(safe);
+    EXPECT_TRUE(Near(tl, c.safeTL) && Near(br, c.safeBR))
+        << c.w << "x" << c.h << ": " << tl.x << "," << tl.y << " " << br.x << "," << br.y;
+    auto [ctl, cbr] = Corners(topLeft);
+    EXPECT_TRUE(Near(ctl, c.topLeftTL)) << c.w << "x" << c.h << ": " << ctl.x << "," << ctl.y;
+  }
+}
+
+TEST_F(UiSafeAreaAndRows, ARowPlacesActiveChildrenInEqualCells) {
+  Object* canvas = MakeCanvas();
+  Object* strip = MakeRect(canvas, "Strip", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {300, 40});
+  auto* row = strip->AddComponent<HorizontalLayoutGroup>();
+  row->cellSize = {30, 30};
+  row->spacing = 10;
+  std::vector<Object*> icons;
+  for (int i = 0; i < 3; ++i) {
+    Object* icon = world.CreateObject("Icon", &strip->transform);
+    icon->AddComponent<UIRect>()->sizeDelta = {999, 999};  // ignored inside a row
+    icons.push_back(icon);
+  }
+  struct Case {
+    TextAlignment alignment;
+    float firstLeft, top;
+  } cases[] = {
+      {TextAlignment::MiddleLeft, 10, 15},
+      {TextAlignment::UpperCenter, 10 + (300 - 110) / 2.0f, 10},
+      {TextAlignment::LowerRight, 10 + 300 - 110, 20},
+  };
+  for (const Case& c : cases) {
+    row->alignment = c.alignment;
+    for (int i = 0; i < 3; ++i) {
+      auto [tl, br] = Corners(icons[static_cast<std::size_t>(i)]);
+      EXPECT_TRUE(Near(tl, {c.firstLeft + i * 40, c.top}) && Near(br, tl + Vec2{30, 30}))
+          << static_cast<int>(c.alignment) << " icon " << i << ": " << tl.x << "," << tl.y;
+    }
+  }
+  // An inactive or destroyed child gives up its cell; the others close up.
+  row->alignment = TextAlignment::MiddleLeft;
+  icons[0]->SetActive(false);
+  EXPECT_TRUE(Near(Corners(icons[1]).first, {10, 15}));
+  world.Destroy(icons[1]);
+  EXPECT_TRUE(Near(Corners(icons[2]).first, {10, 15}));
+}
+
+}  // namespace
+}  // namespace engine::uitest
