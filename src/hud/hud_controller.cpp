@@ -1,0 +1,179 @@
+#include "hud/hud_controller.h"
+
+#include <stdexcept>
+
+#include "combat/enemy_spawner.h"
+#include "combat/living_being.h"
+#include "combat/player_controller.h"
+#include "hud/ui_alert.h"
+#include "platform/animation/animator.h"
+#include "platform/core/format.h"
+#include "platform/core/world.h"
+#include "platform/data/reflect.h"
+#include "platform/ui/ui.h"
+#include "run/player_preferences.h"
+#include "run/power_ups/base_power_up.h"
+#include "run/reward_controller.h"
+
+namespace _local::Scripts {
+namespace {
+
+using Whirlboom::BasePowerUp;
+using Whirlboom::LivingBeing;
+
+// Scene data sets every reference; a missing one is a clear error rather than a crash.
+template <class T>
+T& Need(const engine::Ref<T>& ref, const char* field) {
+  if (T* p = ref.get()) return *p;
+  throw std::runtime_error(engine::Format("HUDController: {0} is not set", field));
+}
+
+}  // namespace
+
+void HUDController::Wake() {
+  PlayerController& hero = Need(player, "player");
+  _playerLivingBeing = engine::Ref<LivingBeing>(hero.object().GetComponent<LivingBeing>());
+  engine::PostProfile& profile = Need(postVolume, "postVolume").Profile();
+  _hurtVignette = &profile.vignette;
+  _colorGrading = &profile.colorGrading;
+  _regularSaturation = _colorGrading->saturation;
+  _wasInSlowMoPreviousFrame = hero.isInSlowMotion();
+  _bodyCountAnimator = engine::Ref<engine::Animator>(
+      Need(bodyCountText, "bodyCountText").object().GetComponent<engine::Animator>());
+  Need(bossHealthUI, "bossHealthUI").SetActive(false);
+  Need(slowMotionMeter, "slowMotionMeter");
+  Need(lowHealthIndicator, "lowHealthIndicator");
+  Need(screenFlashAnimator, "screenFlashAnimator");
+  Need(bossHealthBar, "bossHealthBar");
+  Need(powerUpsContainer, "powerUpsContainer");
+
+  Need(rewardController, "rewardController")
+      .onPowerUpPickedUp.Add(this, &HUDController::PowerUpPickUpHandler);
+  Whirlboom::EnemySpawner& spawner = Need(enemySpawner, "enemySpawner");
+  spawner.onEnemyKilled.Add(this, &HUDController::EnemyKilledHandler);
+  spawner.onBossSpawned.Add(this, &HUDController::BossSpawnedHandler);
+  Need(_playerLivingBeing, "player's LivingBeing")
+      .onDamageTaken.Add(this, &HUDController::PlayerDamageTakenHandler);
+  _ready = true;
+}
+
+void HUDController::Start() {
+  using Whirlboom::Storage::PlayerPreferences;
+  if (!PlayerPreferences::IntroFinished()) return;
+  const int games = PlayerPreferences::GamesStartedSinceIntroFinished();
+  if (games < 2 || games % 5 == 0) ShowSmallAlert("Defeat 99 goblins");
+}
+
+void HUDController::Update() {
+  if (!_ready) return;  // its wake reported what is missing
+  const PlayerController* hero = player.get();
+  const LivingBeing* being = _playerLivingBeing.get();
+  if (!hero || !being || !postVolume) return;  // the scene is being torn down
+  slowMotionMeter->fillAmount = hero->slowMotionLeft() / hero->maxSlowMotionTime;
+
+  const bool lowHealth = being->health < 2;
+  _hurtVignette->enabled = lowHealth;
+  lowHealthIndicator->SetActive(lowHealth);
+
+  const bool slowMo = hero->isInSlowMotion();
+  if (slowMo != _wasInSlowMoPreviousFrame)
+    _colorGrading->saturation = slowMo ? _slowMoSaturation : _regularSaturation;
+  _wasInSlowMoPreviousFrame = slowMo;
+}
+
+void HUDController::Alert(const engine::TemplateRef& prefab,
+                          const engine::Ref<engine::Object>& placement, std::string alertText) {
+  engine::Object& parent = Need(placement, "alert placement");
+  engine::Object* copy = engine::Instantiate(prefab, std::nullopt, std::nullopt, &parent.transform);
+  UIAlert* alert = copy->GetComponent<UIAlert>();
+  if (!alert || !alert->textArea)
+    throw std::runtime_error(
+        engine::Format("HUDController: the alert template {0} has no UIAlert "
+                       "with a textArea",
+                       prefab->Name()));
+  alert->textArea->SetText(std::move(alertText));
+}
+
+void HUDController::ShowAlert(std::string alertText) {
+  Alert(alertPrefab, alertPlacement, std::move(alertText));
+}
+
+void HUDController::ShowSmallAlert(std::string alertText) {
+  Alert(smallAlertPrefab, smallAlertPlacement, std::move(alertText));
+}
+
+void HUDController::RedrawPowerUps() {
+  engine::Object& container = Need(powerUpsContainer, "powerUpsContainer");
+  for (engine::Transform* child : container.transform.Children()) engine::Destroy(&child->object());
+  for (const auto& [name, ref] : BasePowerUp::activePowerUps()) {
+    const BasePowerUp* powerUp = ref.get();
+    if (!powerUp) continue;
+    engine::Object* icon = engine::CreateObject(name, &container.transform);
+    auto* image = icon->AddComponent<engine::Image>();
+    image->sprite = powerUp->hudIcon;
+    engine::Color c = image->color;
+    c.a = 0.8f;
+    image->color = c;
+  }
+}
+
+void HUDController::EnemyKilledHandler(LivingBeing*) {
+  bodyCountText->SetText(std::to_string(enemySpawner->enemiesKilled()));
+  if (_bodyCountAnimator) _bodyCountAnimator->SetTrigger("increment");
+}
+
+void HUDController::BossSpawnedHandler(LivingBeing* boss) {
+  bossHealthUI->SetActive(true);
+  boss->onDamageTaken.Add(this, &HUDController::BossDamageTakenHandler);
+  boss->onDeath.Add(this, &HUDController::BossDeathHandler);
+}
+
+void HUDController::BossDamageTakenHandler(LivingBeing* boss) {
+  bossHealthBar->fillAmount =
+      boss->health > 0 ? static_cast<float>(boss->health) / static_cast<float>(boss->startingHealth)
+                       : 0.0f;
+}
+
+void HUDController::BossDeathHandler(LivingBeing* boss) {
+  bossHealthUI->SetActive(false);
+  boss->onDamageTaken.Remove(this, &HUDController::BossDamageTakenHandler);
+  boss->onDeath.Remove(this, &HUDController::BossDeathHandler);
+}
+
+void HUDController::PlayerDamageTakenHandler(LivingBeing* livingBeing) {
+  if (livingBeing->IsAlive()) screenFlashAnimator->SetTrigger("damaged");
+}
+
+void HUDController::PowerUpPickUpHandler(BasePowerUp* powerUp) {
+  ShowAlert(powerUp->powerUpName);
+  powerUp->onPowerUpWornOff.Add(this, &HUDController::PowerUpWornOffHandler);
+  RedrawPowerUps();
+}
+
+void HUDController::PowerUpWornOffHandler(BasePowerUp* powerUp) {
+  powerUp->onPowerUpWornOff.Remove(this, &HUDController::PowerUpWornOffHandler);
+  RedrawPowerUps();
+}
+
+WB_REGISTER_COMPONENT(HUDController, "HUDController") {
+  t.WB_FIELD(enemySpawner)
+      .WB_FIELD(player)
+      .WB_FIELD(rewardController)
+      .WB_FIELD(postVolume)
+      .WB_FIELD(bodyCountText)
+      .WB_FIELD(slowMotionMeter)
+      .WB_FIELD(alertPlacement)
+      .WB_FIELD(smallAlertPlacement)
+      .WB_FIELD(lowHealthIndicator)
+      .WB_FIELD(powerUpsContainer)
+      .WB_FIELD(screenFlashAnimator)
+      .WB_FIELD(bossHealthUI)
+      .WB_FIELD(bossHealthBar)
+      .WB_FIELD(alertPrefab)
+      .WB_FIELD(smallAlertPrefab)
+      .Op("ShowAlert", &HUDController::ShowAlert)
+      .Op("ShowSmallAlert", &HUDController::ShowSmallAlert)
+      .Op("RedrawPowerUps", &HUDController::RedrawPowerUps);
+}
+
+}  // namespace _local::Scripts

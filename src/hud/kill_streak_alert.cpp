@@ -1,0 +1,34 @@
+#include "hud/kill_streak_alert.h"
+
+#include <stdexcept>
+
+#include "hud/hud_controller.h"
+#include "platform/core/format.h"
+#include "platform/data/reflect.h"
+#include "run/reward_controller.h"
+
+namespace Whirlboom {
+
+void KillStreakAlert::Wake() {
+  if (!rewardController || !hud)
+    throw std::runtime_error("KillStreakAlert needs its rewardController and hud");
+  rewardController->onKillStreak.Add(this, &KillStreakAlert::KillStreakHandler);
+}
+
+void KillStreakAlert::KillStreakHandler(int killCount) {
+  std::string text = engine::Format(alertFormat, killCount);
+  if (killCount >= largeFrom)
+    hud->ShowAlert(std::move(text));
+  else
+    hud->ShowSmallAlert(std::move(text));
+}
+
+WB_REGISTER_COMPONENT(KillStreakAlert, "KillStreakAlert") {
+  t.WB_FIELD(rewardController)
+      .WB_FIELD(hud)
+      .WB_FIELD(alertFormat)
+      .WB_FIELD(largeFrom)
+      .Op("KillStreakHandler", &KillStreakAlert::KillStreakHandler);
+}
+
+}  // namespace Whirlboom

@@ -1,0 +1,30 @@
+// Announces the end of a kill streak on the HUD ("3x STREAK!"): a small alert, or a large one
+// from `largeFrom` kills on.
+#pragma once
+
+#include <string>
+
+#include "platform/core/component.h"
+
+namespace _local::Scripts {
+class HUDController;
+}
+
+namespace Whirlboom {
+
+class RewardController;
+
+class KillStreakAlert : public engine::Component {
+ public:
+  engine::Ref<RewardController> rewardController;
+  engine::Ref<_local::Scripts::HUDController> hud;
+  std::string alertFormat = "{0}x STREAK!";  // {0}: the streak's kills
+  int largeFrom = 5;
+
+  void KillStreakHandler(int killCount);
+
+ protected:
+  void Wake() override;
+};
+
+}  // namespace Whirlboom
