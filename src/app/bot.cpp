@@ -78,7 +78,7 @@ void Bot::PollInput() {
   }
 
   // Walls close by: the recoil should carry the hero away from them, not into a corner.
-  constexpr float kHalfW = 5.5f, kHalfH = 9.5f;
+  constexpr float kHalfW = 5.5f, kHalfH = 13.5f;
   Vec2 wallPush;
   if (pos.x > kHalfW - 1.3f) wallPush.x -= 1;
   if (pos.x < -kHalfW + 1.3f) wallPush.x += 1;

@@ -73,6 +73,7 @@ void FrameBuilder::Build(World& world, int width, int height) {
     for (const SpriteRenderer* r : sorted_) AddSprite(*r, view);
   }
 
+  overlayFirstQuad_ = batch_.QuadCount();
   world.ForEachService([&](Service& s) {
     if (auto* source = dynamic_cast<OverlaySource*>(&s)) {
       overlay_.clear();

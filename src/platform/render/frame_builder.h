@@ -1,6 +1,7 @@
 // The CPU half of a frame, without any GL: which sprite renderers draw and in what order,
 // their quads (world size around the pivot, position, z rotation, lossy scale, flips,
-// colour), the overlay quads of the UI after them, and the post profile of the frame.
+// colour), the overlay quads of the UI after them, and the post profile of the frame. The
+// post effects apply to the world's quads only; the UI's are drawn over the finished picture.
 #pragma once
 
 #include <vector>
@@ -40,6 +41,8 @@ class FrameBuilder {
   const PostProfile& Post() const { return post_; }
   int SpritesDrawn() const { return spritesDrawn_; }
   int OverlayQuads() const { return overlayQuads_; }
+  // The batch's quads before this one are the world's, from it on the UI's.
+  int OverlayFirstQuad() const { return overlayFirstQuad_; }
 
   // Sky colour when the scene has no camera.
   static constexpr Color kNoCameraBackground{0.05f, 0.04f, 0.06f, 1};
@@ -58,6 +61,7 @@ class FrameBuilder {
   int width_ = 0, height_ = 0;
   int spritesDrawn_ = 0;
   int overlayQuads_ = 0;
+  int overlayFirstQuad_ = 0;
 };
 
 }  // namespace engine

@@ -121,29 +121,39 @@ void Renderer::UploadPages() {
   }
 }
 
-void Renderer::DrawBatch() {
+void Renderer::UploadBatch() {
   const QuadBatch& batch = builder_.Batch();
   if (batch.Commands().empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(batch.Vertices().size() * sizeof(QuadVertex)),
+               batch.Vertices().data(), GL_STREAM_DRAW);
+}
+
+void Renderer::DrawQuads(int from, int to) {
+  const QuadBatch& batch = builder_.Batch();
+  if (from >= to || batch.Commands().empty()) return;
   glUseProgram(program_);
   glUniform2f(uPixelToClip_, 2.0f / picture_.width, -2.0f / picture_.height);
   glUniform1i(uPage_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(batch.Vertices().size() * sizeof(QuadVertex)),
-               batch.Vertices().data(), GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
   for (GLuint a : {shaders::kTexel, shaders::kColor, shaders::kRate}) glEnableVertexAttribArray(a);
   const GLsizei stride = sizeof(QuadVertex);
   int boundPage = -1;
   for (const DrawCommand& c : batch.Commands()) {
+    // A command may straddle the end of the world's quads: draw only its part in the range.
+    const int first = std::max(c.firstQuad, from);
+    const int last = std::min(c.firstQuad + c.quadCount, to);
+    if (first >= last) continue;
     if (c.page != boundPage) {
       const AtlasPage& page = builder_.Atlas().Page(c.page);
       glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(c.page)]);
       glUniform2f(uPageTexel_, 1.0f / page.size, 1.0f / page.size);
       boundPage = c.page;
     }
-    const std::size_t base = static_cast<std::size_t>(c.firstQuad) * 4 * sizeof(QuadVertex);
+    const std::size_t base = static_cast<std::size_t>(first) * 4 * sizeof(QuadVertex);
     auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
     glVertexAttribPointer(shaders::kPosition, 2, GL_FLOAT, GL_FALSE, stride,
                           at(offsetof(QuadVertex, x)));
@@ -153,7 +163,7 @@ void Renderer::DrawBatch() {
                           at(offsetof(QuadVertex, color)));
     glVertexAttribPointer(shaders::kRate, 2, GL_FLOAT, GL_FALSE, stride,
                           at(offsetof(QuadVertex, du)));
-    glDrawElements(GL_TRIANGLES, c.quadCount * 6, GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, (last - first) * 6, GL_UNSIGNED_SHORT, nullptr);
     ++stats_.batchDrawCalls;
   }
   for (GLuint a : {shaders::kTexel, shaders::kColor, shaders::kRate}) glDisableVertexAttribArray(a);
@@ -175,13 +185,18 @@ void Renderer::Render() {
   glDisable(GL_SCISSOR_TEST);
   glEnableVertexAttribArray(shaders::kPosition);
 
+  // The world goes through the post effects; the UI is drawn over the finished picture, so
+  // the vignette, the grading and the aberration never blur or tint the HUD.
+  UploadBatch();
+  const int overlayFrom = builder_.OverlayFirstQuad();
+  const int quads = builder_.Batch().QuadCount();
   post_.BeginScene(w, h);
   const Color bg = builder_.Background();
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  DrawBatch();
+  DrawQuads(0, overlayFrom);
   glDisable(GL_BLEND);
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
@@ -191,6 +206,9 @@ void Renderer::Render() {
   glClear(GL_COLOR_BUFFER_BIT);
   glViewport(picture_.x, drawableHeight_ - picture_.y - h, w, h);
   post_.Draw(builder_.Post());
+  glEnable(GL_BLEND);
+  DrawQuads(overlayFrom, quads);
+  glDisable(GL_BLEND);
 
   stats_.drawCalls = stats_.batchDrawCalls + 1;
   stats_.sprites = builder_.SpritesDrawn();

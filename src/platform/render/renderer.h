@@ -1,8 +1,9 @@
 // The renderer service: each frame, in the world's render phase, it draws the main camera's
 // background, every sprite renderer (sorted by sorting layer, orderInLayer, creation order),
-// then the overlay quads of every OverlaySource service (the UI) in service order, into an
-// off-screen picture; the post pass then puts that picture, letterboxed at 9:16, into the
-// window. Sprite pictures live in texture pages, so the batch breaks only on a page change.
+// into an off-screen picture; the post pass then puts that picture, letterboxed at 9:16, into
+// the window, and the overlay quads of every OverlaySource service (the UI) are drawn over it
+// in service order, untouched by the post effects. Sprite pictures live in texture pages, so
+// the batch breaks only on a page change (and once where the world's quads end).
 // Presenting (swapping buffers) is the backend's business: the finished picture can be
 // read back until then.
 #pragma once
@@ -69,7 +70,9 @@ class Renderer : public Service {
   bool Init(std::string* error);
   void UpdatePicture();
   void UploadPages();
-  void DrawBatch();
+  // Sends the frame's vertices to the GPU, then draws the batch's quads [from, to).
+  void UploadBatch();
+  void DrawQuads(int from, int to);
 
   std::shared_ptr<RenderSurface> surface_;
   RendererOptions options_;

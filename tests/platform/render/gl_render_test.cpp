@@ -320,9 +320,28 @@ TEST_F(Drawing, OverlayQuadsDrawOverSpritesInOneBatch) {
   EXPECT_TRUE(Near(At(p, 70, 250), {230, 153, 153}));  // half white over the background
   EXPECT_TRUE(Near(At(p, 30, 450), {0, 0, 255}));
   EXPECT_TRUE(Near(At(p, 110, 450), {0, 0, 255}));
-  EXPECT_EQ(renderer_->LastFrame().batchDrawCalls, 1);
+  // One batch and one upload; the world is drawn before the post pass and the UI after it.
+  EXPECT_EQ(renderer_->LastFrame().batchDrawCalls, 2);
   EXPECT_EQ(renderer_->LastFrame().sprites, 1);
   EXPECT_EQ(renderer_->LastFrame().overlayQuads, 4);
+}
+
+TEST_F(Drawing, PostEffectsLeaveTheUiAsDrawn) {
+  MakeRenderer();
+  auto overlay = std::make_unique<Overlay>();
+  overlay->quads = {Quad(nullptr, 0, 0, 40, 40, {0, 0, 1, 1})};  // in the top-left corner
+  world_->AddService(std::move(overlay));
+  auto* volume = world_->CreateObject("Post")->AddComponent<PostVolume>();
+  volume->profile.vignette.enabled = true;
+  volume->profile.vignette.intensity = 0.5f;
+  volume->profile.vignette.smoothness = 0;
+  volume->profile.colorGrading.saturation = -100;
+  volume->profile.chromaticAberration.intensity = 1;
+  Pixmap p = Frame();
+  EXPECT_TRUE(Near(At(p, 1, 1), {0, 0, 255}));       // not darkened, not grey
+  EXPECT_TRUE(Near(At(p, 38, 20), {0, 0, 255}));     // edges not split
+  EXPECT_TRUE(Near(At(p, 270, 480), {84, 84, 84}));  // the world still is
+  EXPECT_TRUE(Near(At(p, 539, 959), {0, 0, 0}));
 }
 
 class WideWindow : public Drawing {
