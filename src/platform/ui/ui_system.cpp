@@ -201,6 +201,7 @@ void UiSystem::ReportOnce(const std::string& message) {
 }
 
 void UiSystem::CollectOverlay(std::vector<ScreenQuad>& out, int screenWidth, int screenHeight) {
+  if (++collections_ % 600 == 0) ForgetDeadTexts();
   Layout(screenWidth, screenHeight);
   for (const Node& n : nodes_) {
     for (const auto& c : n.object->Components()) {
@@ -275,18 +276,11 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
   if (text.color.a <= 0 || text.text.empty()) return;
   const PixelFont* font = FontFor(text);
   if (!font) return;
-  if (text.richText) {
-    ParseMarkup(text.text, text.color, spans_);
-  } else {
-    spans_.clear();
-    spans_.push_back({text.text, text.color});
-  }
   const float s = node.scale;
   const int pixel =
       std::max(1, static_cast<int>(std::lround(text.fontSize * s / font->lineHeight)));
   TextBox box{node.rect.w * s, node.rect.h * s, pixel, text.alignment, text.wrap};
-  glyphs_.clear();
-  LayoutText(spans_, *font, box, textScratch_, glyphs_);
+  const std::vector<PlacedGlyph>& glyphs = GlyphsOf(text, *font, box);
 
   const Sprite& page = font->Page();
   const float pw = static_cast<float>(page.image.width), ph = static_cast<float>(page.image.height);
@@ -310,7 +304,7 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
     out.push_back(q);
   };
   if (text.effect != TextEffect::None) {
-    for (const PlacedGlyph& g : glyphs_) {
+    for (const PlacedGlyph& g : glyphs) {
       if (!g.glyph->ink || g.color.a <= 0) continue;
       Color c = text.effectColor;
       c.a *= g.color.a;
@@ -323,10 +317,41 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
         emit(g.x + pixel, g.y + pixel, gl.x, gl.y, gl.width, font->cellHeight, c);
     }
   }
-  for (const PlacedGlyph& g : glyphs_) {
+  for (const PlacedGlyph& g : glyphs) {
     if (!g.glyph->ink || g.color.a <= 0) continue;
     emit(g.x, g.y, g.glyph->x, g.glyph->y, g.glyph->width, font->cellHeight, g.color);
   }
+}
+
+const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const PixelFont& font,
+                                                   const TextBox& box) {
+  TextGlyphs& c = textGlyphs_[text.handle().index];
+  const bool same = c.owner == text.handle() && c.font == &font && c.richText == text.richText &&
+                    c.color == text.color && c.box.width == box.width &&
+                    c.box.height == box.height && c.box.pixel == box.pixel &&
+                    c.box.alignment == box.alignment && c.box.wrap == box.wrap &&
+                    c.text == text.text;
+  if (same) return c.glyphs;
+  c.owner = text.handle();
+  c.text = text.text;  // keeps its capacity: a text rewritten every frame does not allocate
+  c.color = text.color;
+  c.richText = text.richText;
+  c.font = &font;
+  c.box = box;
+  if (text.richText) {
+    ParseMarkup(text.text, text.color, spans_);
+  } else {
+    spans_.clear();
+    spans_.push_back({text.text, text.color});
+  }
+  c.glyphs.clear();
+  LayoutText(spans_, font, box, textScratch_, c.glyphs);
+  ++textLayouts_;
+  return c.glyphs;
+}
+
+void UiSystem::ForgetDeadTexts() {
+  std::erase_if(textGlyphs_, [](const auto& entry) { return !ComponentAlive(entry.second.owner); });
 }
 
 }  // namespace engine

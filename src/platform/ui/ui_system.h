@@ -3,7 +3,10 @@
 //
 // Rules:
 // - layout is recomputed from the objects whenever it is needed (drawing, a press, a held
-//   press), so it always shows the current frame; nothing is cached between frames;
+//   press), so it always shows the current frame. Only the glyphs of a text are kept between
+//   frames, per Text component, and laid out again when anything they depend on changes (the
+//   text, its colour, font, size, alignment, wrapping or its box's size): moving, scaling or
+//   turning a text reuses them;
 // - a press that begins over an interactable button or a raycast-target image is captured
 //   (Input::CapturePointer): the game sees neither it nor its release. The topmost such element
 //   wins; a press on an image passes to the button on it or on its nearest parent;
@@ -14,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -46,6 +50,10 @@ class UiSystem : public Service, public OverlaySource {
   // Called by Canvas when it wakes.
   void AddCanvas(Canvas* canvas);
 
+  // How many times a text's glyphs were laid out since the UI began (a text unchanged since
+  // the last frame costs none).
+  long long TextLayouts() const { return textLayouts_; }
+
  private:
   struct Node {
     Object* object;
@@ -65,6 +73,10 @@ class UiSystem : public Service, public OverlaySource {
 
   void DrawImage(const Node& node, const Image& image, std::vector<ScreenQuad>& out);
   void DrawText(const Node& node, const Text& text, std::vector<ScreenQuad>& out);
+  // The glyphs of a text in a box, laid out again only when they would differ.
+  const std::vector<PlacedGlyph>& GlyphsOf(const Text& text, const PixelFont& font,
+                                           const TextBox& box);
+  void ForgetDeadTexts();
   const PixelFont* FontFor(const Text& text);
   void ReportOnce(const std::string& message);
 
@@ -76,8 +88,19 @@ class UiSystem : public Service, public OverlaySource {
   // Reused every frame so that drawing does not allocate.
   std::vector<ImagePiece> pieces_;
   std::vector<MarkupSpan> spans_;
-  std::vector<PlacedGlyph> glyphs_;
   TextLayoutScratch textScratch_;
+  struct TextGlyphs {
+    Handle owner;
+    std::string text;
+    Color color;
+    bool richText = true;
+    const PixelFont* font = nullptr;
+    TextBox box;
+    std::vector<PlacedGlyph> glyphs;
+  };
+  std::unordered_map<std::uint32_t, TextGlyphs> textGlyphs_;  // by the Text's handle index
+  long long textLayouts_ = 0;
+  int collections_ = 0;
   std::vector<std::string> failedFonts_;
   std::vector<std::string> reported_;
 };

@@ -225,4 +225,63 @@ TEST_F(UiText, AMissingFontIsOneErrorAndNoDrawing) {
 }
 
 }  // namespace
+TEST_F(UiText, GlyphsAreLaidOutAgainOnlyWhenTheyWouldChange) {
+  Text* text = MakeText("ai");
+  Object& label = text->object();
+  Collect();
+  const long long first = Ui().TextLayouts();
+  // Every change to what the glyphs depend on lays them out again, once.
+  struct Step {
+    const char* what;
+    void (*change)(Text&);
+    bool relaid;
+  } steps[] = {
+      {"nothing", [](Text&) {}, false},
+      {"moved",
+       [](Text& t) {
+         t.transform().SetLocalPosition({30, -10, 0});
+       },
+       false},
+      {"scaled",
+       [](Text& t) {
+         t.transform().SetLocalScale({1.5f, 1.5f, 1});
+       },
+       false},
+      {"turned",
+       [](Text& t) {
+         t.transform().SetLocalEulerAngles({0, 0, 20});
+       },
+       false},
+      {"new text", [](Text& t) { t.text = "aia"; }, true},
+      {"the same text written again", [](Text& t) { t.text = "aia"; }, false},
+      {"colour",
+       [](Text& t) {
+         t.color = {1, 0, 0, 1};
+       },
+       true},
+      {"size", [](Text& t) { t.fontSize = 24; }, true},
+      {"alignment", [](Text& t) { t.alignment = TextAlignment::MiddleCenter; }, true},
+      {"box",
+       [](Text& t) {
+         t.GetComponent<UIRect>()->sizeDelta = {60, 30};
+       },
+       true},
+  };
+  long long before = first;
+  for (const Step& s : steps) {
+    s.change(*text);
+    auto quads = Collect();
+    EXPECT_EQ(Ui().TextLayouts() - before, s.relaid ? 1 : 0) << s.what;
+    before = Ui().TextLayouts();
+    EXPECT_EQ(quads.size(), text->text.size()) << s.what;
+  }
+  // What is drawn follows the object even when the glyphs are reused.
+  label.transform.SetLocalEulerAngles({0, 0, 0});
+  label.transform.SetLocalScale({1, 1, 1});
+  const Vec2 at = Collect()[0].corners[0];
+  label.transform.SetLocalPosition({40, -10, 0});
+  EXPECT_TRUE(Near(Collect()[0].corners[0], at + Vec2{10, 0}));
+  EXPECT_EQ(Ui().TextLayouts(), before);
+}
+
 }  // namespace engine::uitest
