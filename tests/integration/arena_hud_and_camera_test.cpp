@@ -9,6 +9,7 @@
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "hud/hud_controller.h"
+#include "platform/core/time.h"
 #include "platform/data/loader.h"
 #include "platform/render/components.h"
 #include "platform/storage/settings.h"
@@ -116,7 +117,11 @@ TEST(ArenaHud, ShowsTheRunAsItGoes) {
   a.hero->GetComponent<PlayerController>()->EnterSlowMotion();
   RunFrames(a.world, 1);
   EXPECT_FLOAT_EQ(engine::PostVolume::Active()->profile.colorGrading.saturation, -40);
-  a.hero->GetComponent<PlayerController>()->ExitSlowMotion();
+  // What the HUD changed is the volume's own copy: a fresh run starts from the scene's data.
+  ASSERT_TRUE(a.world.LoadSceneNow("Game"));
+  EXPECT_FLOAT_EQ(engine::PostVolume::Active()->profile.colorGrading.saturation, 0);
+  EXPECT_FALSE(engine::PostVolume::Active()->profile.vignette.enabled);
+  engine::Time::SetTimeScale(1);
 }
 
 TEST(ArenaHud, StaysInsideTheSafeArea) {
