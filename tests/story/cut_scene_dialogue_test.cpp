@@ -158,6 +158,10 @@ struct FlagsCase {
   bool controlsDuring, controlsAfter;
 };
 
+void PrintTo(const FlagsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DialogueFlags : public CutSceneDialogueTest,
                       public ::testing::WithParamInterface<FlagsCase> {};
 

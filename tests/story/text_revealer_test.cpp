@@ -40,6 +40,10 @@ struct MarkupCase {
   const char* expected;
 };
 
+void PrintTo(const MarkupCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class PartiallyRevealedString : public ::testing::TestWithParam<MarkupCase> {};
 
 TEST_P(PartiallyRevealedString, Builds) {
