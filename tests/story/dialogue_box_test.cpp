@@ -154,7 +154,7 @@ TEST(DialogueShowcase, PlaysThroughInAHeadlessRun) {
   EXPECT_EQ(code, 0) << err;
   EXPECT_NE(err.find("[info] Dialogue finished"), std::string::npos) << err;
   EXPECT_EQ(err.find("[info] Tip closed"), err.rfind("[info] Tip closed")) << err;
-  EXPECT_NE(err.find("[info] Tip closed, time scale 1"), std::string::npos) << err;
+  EXPECT_NE(err.find("[info] Tip closed, time scale 1, controls True"), std::string::npos) << err;
   EXPECT_EQ(err.find("[error]"), std::string::npos) << err;
   EXPECT_EQ(err.find("[warning] TextRevealer"), std::string::npos) << err;
 }

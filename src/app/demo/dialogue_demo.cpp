@@ -1,5 +1,6 @@
 #include "app/demo/dialogue_demo.h"
 
+#include "combat/player_controller.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/data/reflect.h"
@@ -30,8 +31,12 @@ void DialogueDemo::OnDialogsFinished() {
 }
 
 void DialogueDemo::OnTipClosed() {
-  if (auto* tip = tipScreen.get()) tip->onClosed.Remove(this, &DialogueDemo::OnTipClosed);
-  engine::Log::Info(engine::Format("Tip closed, time scale {0}", engine::Time::TimeScale()));
+  auto* tip = tipScreen.get();
+  if (!tip) return;
+  tip->onClosed.Remove(this, &DialogueDemo::OnTipClosed);
+  const PlayerController* controls = tip->playerController.get();
+  engine::Log::Info(engine::Format("Tip closed, time scale {0}, controls {1}",
+                                   engine::Time::TimeScale(), controls && controls->Enabled()));
 }
 
 WB_REGISTER_COMPONENT(DialogueDemo, "DialogueDemo") {
