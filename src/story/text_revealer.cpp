@@ -77,7 +77,8 @@ void AppendPartiallyRevealedString(std::string& out, std::string_view original, 
         }
       } else if (index < hiddenFrom) {
         engine::NextCodePoint(s, pos);
-        // Negative: the byte kept is its low 8 bits, so the band fades from the edge outwards.
+        // a is negative; its low 8 bits (256 + a) make the character next to the edge the most
+        // opaque and the band's last one the faintest.
         const float a = (k - static_cast<float>(index)) * 255.0f / static_cast<float>(fadeLength);
         int alpha = static_cast<int>(std::nearbyint(a)) & 0xFF;
         if (span.color.a < 1)
