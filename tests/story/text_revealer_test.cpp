@@ -435,7 +435,9 @@ TEST(TextRevealerLayout, HiddenCharactersKeepTheirPlace) {
         ASSERT_EQ(now[i].x, finished[i].x) << "edge " << k << ", glyph " << i;
         ASSERT_EQ(now[i].y, finished[i].y) << "edge " << k << ", glyph " << i;
         // In reading order: opaque, then a short band fading out, then hidden.
-        if (i > 0) ASSERT_LE(now[i].color.a, now[i - 1].color.a) << "edge " << k;
+        if (i > 0) {
+          ASSERT_LE(now[i].color.a, now[i - 1].color.a) << "edge " << k;
+        }
         if (now[i].color.a > 0 && now[i].color.a < 1) ++fading;
       }
       ASSERT_LE(fading, 3) << "edge " << k;
