@@ -1,0 +1,61 @@
+// The intro's dialogue box: shows a list of lines one at a time through a text revealer,
+// moves on at each click of the continue prompt, and after the last line closes the box and
+// raises onDialogsFinished. It can freeze game time and take the controls from the player
+// for the length of a dialogue.
+//
+// Rules:
+// - one dialogue at a time: asking for another while one plays is an error, and so is an
+//   empty list;
+// - every click hides the prompt (scene data shows it again once a line is revealed);
+// - the dialogue is over before onDialogsFinished is raised, so a listener may start the
+//   next one at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+
+class PlayerController;
+class TextRevealer;
+
+namespace engine {
+class Button;
+}
+
+namespace Whirlboom::CutScenes {
+
+class CutSceneDialogue : public engine::Component {
+ public:
+  engine::Ref<TextRevealer> textRevealer;
+  // The box's object, shown while a dialogue plays.
+  engine::Ref<engine::Object> dialogUI;
+  engine::Ref<engine::Button> continuePrompt;
+  engine::Ref<PlayerController> playerController;
+  engine::Event<> onDialogsFinished;
+
+  void sayLines(std::vector<std::string> lines, bool pauseOnStart, bool unPauseOnEnd,
+                bool disablePlayerControlsOnStart, bool enablePlayerControlsOnEnd);
+  // Shows the next line; throws std::out_of_range when none is left.
+  void SayNextLine();
+  // The continue prompt's click: the next line, or the end of the dialogue.
+  void SayNextLineOrFireDialogFinish();
+  bool isPlaying() const { return _isPlaying; }
+  const std::vector<std::string>& lines() const { return _lines; }
+  int currentLineIndex() const { return _currentLineIndex; }
+
+ protected:
+  void Wake() override;
+
+ private:
+  void EndDialogue();
+
+  std::vector<std::string> _lines;
+  int _currentLineIndex = -1;
+  bool _unPauseOnEnd = false;
+  bool _enablePlayerControlsOnEnd = false;
+  bool _isPlaying = false;
+};
+
+}  // namespace Whirlboom::CutScenes
