@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"NineDigits", "<color=#123456789>x", {{"<color=#123456789>x", kBase}}},
         MarkupCase{"NotHex", "<color=#GG0000>x", {{"<color=#GG0000>x", kBase}}},
         MarkupCase{"NoClosingBracket", "<color=#FF0000 x", {{"<color=#FF0000 x", kBase}}},
-        MarkupCase{"UnknownTag", "a<b>c</b>", {{"a<b>c</b>", kBase}}},
+        MarkupCase{"UnknownTag", "a<u>c</u>", {{"a<u>c</u>", kBase}}},
         MarkupCase{"CloseWithNothingOpen", "a</color>b", {{"a</color>b", kBase}}},
         MarkupCase{"LoneBrackets", "1 < 2 > 0 <", {{"1 < 2 > 0 <", kBase}}},
         MarkupCase{"BrokenInsideValid",
@@ -122,7 +122,7 @@ TEST(Markup, StripKeepsWhatAReaderSees) {
     const char* out;
   } cases[] = {
       {"Hi<color=#FFFFFF80>!</color><color=#00000000>rest</color>", "Hi!rest"},
-      {"a<b>c</color>", "a<b>c</color>"},
+      {"a<u>c</color>", "a<u>c</color>"},
       {"<color=#FF0000>x<color=#12>y", "x<color=#12>y"},
   };
   std::string out = "old";
