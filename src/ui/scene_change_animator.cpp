@@ -82,7 +82,8 @@ void SceneChangeAnimator::OnFadeOutAnimationComplete() {
   world->LoadSceneAsync(_sceneToLoadIndex);
 }
 
-void SceneChangeAnimator::OnSceneLoaded(const engine::SceneInfo&, engine::LoadSceneMode) {
+void SceneChangeAnimator::OnSceneLoaded(const engine::SceneInfo& scene, engine::LoadSceneMode) {
+  engine::Log::Info(engine::Format("Scene {0} loaded, fading in", scene.name));
   if (engine::Animator* a = _animator.get()) a->SetTrigger(fadeInTriggerName);
 }
 
