@@ -50,6 +50,12 @@ engine::ConsentDialog& GDPRController::GetConsentDialog() {
 void GDPRController::ShowDialog() {
   engine::ConsentDialog& dialog = GetConsentDialog();
   if (ConsentService::IsAnyDialogShowing()) return;
+  // The advertising toggle shows the answer given before, so that confirming the dialog
+  // unchanged keeps that answer instead of switching it to the toggle's default.
+  const ConsentStatus status = ConsentService::AdvertisingConsent();
+  if (engine::ConsentToggle* ads = dialog.FindToggle(AdsToggleId);
+      ads && status != ConsentStatus::Unknown)
+    ads->isOn = status == ConsentStatus::Granted;
   dialog.completed.Add(this, &GDPRController::OnDialogCompleted);
   dialog.Show(false);
 }

@@ -29,7 +29,8 @@ class GDPRController : public engine::Component {
       "unfortunately <b>can't be fetched now</b>. But you can opt-out later in the \"Privacy\" "
       "section in the options menu.";
 
-  // Shows the dialog, customised, whatever the player answered before.
+  // Shows the dialog, customised, whatever the player answered before; its advertising toggle
+  // starts from that answer.
   void ShowDialog();
   // The default dialog with its analytics toggle made fixed, on, and described.
   engine::ConsentDialog& GetConsentDialog();

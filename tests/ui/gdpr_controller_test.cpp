@@ -173,4 +173,21 @@ TEST_F(GDPRTest, EveryShowingAddsItsListenerAndAGoneControllerHearsNothing) {
   EXPECT_TRUE(log.Lines().empty()) << log.Joined();
 }
 
+TEST_F(GDPRTest, ReopenedTheDialogShowsTheAnswerGivenBeforeSoConfirmingKeepsIt) {
+  GDPRController* gdpr = Wake();
+  Dialog().Complete("confirm");
+  for (auto [status, on] :
+       {std::pair{ConsentStatus::Granted, true}, std::pair{ConsentStatus::Revoked, false}}) {
+    if (status == ConsentStatus::Granted)
+      ConsentService::GrantAdvertisingConsent();
+    else
+      ConsentService::RevokeAdvertisingConsent();
+    Dialog().FindToggle("toggle_advertising")->isOn = !on;
+    gdpr->ShowDialog();
+    EXPECT_EQ(Dialog().FindToggle("toggle_advertising")->isOn, on);
+    Dialog().Complete("confirm");
+    EXPECT_EQ(ConsentService::AdvertisingConsent(), status);
+  }
+}
+
 }  // namespace
