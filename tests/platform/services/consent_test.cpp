@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/assets.h"
-#include "platform/services/url_opener.h"
 #include "platform/data/loader.h"
+#include "platform/services/url_opener.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/ui.h"
 #include "test_support.h"
