@@ -15,6 +15,7 @@ enum class SoundEffectType : int {
   FireballLaunch = 8,
   CrossbowShot = 9,
   LetterInDialog = 10,
+  ButtonClick = 11,  // menu and dialog buttons
 };
 
 }  // namespace Whirlboom::Audio

@@ -78,7 +78,8 @@ WB_REGISTER_ENUM(SoundEffectType, "SoundEffectType",
                   {"ExitSlowMotion", 7},
                   {"FireballLaunch", 8},
                   {"CrossbowShot", 9},
-                  {"LetterInDialog", 10}});
+                  {"LetterInDialog", 10},
+                  {"ButtonClick", 11}});
 
 WB_REGISTER_RECORD(SoundEffect, "SoundEffect") {
   t.WB_FIELD(type).WB_FIELD(audioClipVariations);

@@ -17,7 +17,7 @@ void PlayerController::Wake() {
   _animator = engine::Ref<engine::Animator>(GetComponent<engine::Animator>());
   _livingBeing = engine::Ref<Whirlboom::LivingBeing>(GetComponent<Whirlboom::LivingBeing>());
   _slowMotionLeft = maxSlowMotionTime;
-  if (!weaponTypesMap.empty()) SelectWeaponFromPreferences();
+  SelectWeaponFromPreferences();
 }
 
 Whirlboom::LivingBeing* PlayerController::livingBeing() const {

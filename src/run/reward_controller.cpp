@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/data/event_binding.h"
 #include "platform/data/reflect.h"
 
 namespace Whirlboom {
@@ -89,7 +90,8 @@ WB_REGISTER_COMPONENT(RewardController, "RewardController") {
       .WB_FIELD(slowMoPerEnemyKill)
       .WB_FIELD(enemySpawner)
       .WB_FIELD(player)
-      .WB_FIELD(PowerUpPrefabs);
+      .WB_FIELD(PowerUpPrefabs)
+      .WB_FIELD(onKillStreak);
 }
 
 }  // namespace Whirlboom

@@ -92,6 +92,9 @@ inline Hero MakeHero(engine::World& w, WeaponStats weapon = {}, BeingStats being
   h.weapon = MakeWeapon(w, h.object, weapon);
   auto pc = std::make_unique<PlayerController>();
   pc->currentWeapon = engine::Ref<Weapon>(h.weapon);
+  // The hero takes the stored choice at wake, and a fresh store chooses the shotgun.
+  pc->weaponTypesMap.push_back(
+      {Whirlboom::Storage::PlayerWeapons::Shotgun, engine::Ref<Weapon>(h.weapon), "shotgun"});
   h.controller = static_cast<PlayerController*>(h.object->AddComponent(std::move(pc)));
   return h;
 }

@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "a<color=#FF000080>b</color><color=#FF000056>c</color>"
                    "<color=#FFFFFF56>d</color><color=#00000000></color>"},
         // Text that is not a tag is text.
-        MarkupCase{"NotATag", "<b>", 0, 0, 2, 3, kWhite,
-                   "<<color=#FFFFFFAB>b</color><color=#FFFFFF56>></color>"
+        MarkupCase{"NotATag", "<u>", 0, 0, 2, 3, kWhite,
+                   "<<color=#FFFFFFAB>u</color><color=#FFFFFF56>></color>"
                    "<color=#00000000></color>"}),
     [](const auto& info) { return std::string(info.param.name); });
 

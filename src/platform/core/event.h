@@ -8,12 +8,16 @@
 // Identity for removal is target + member function, so Remove(this, &Hud::OnKill) removes
 // exactly what Add(this, &Hud::OnKill) added. Exceptions thrown by a listener propagate to
 // whoever raised the event (the engine's call boundary logs them).
+// Scene data may bind calls to an event field (platform/data/event_binding.h): they belong to
+// the event's configuration, so unlike code listeners they are kept by a copy (a template
+// copy), and a raise runs them first, before the code listeners.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -27,13 +31,48 @@ Handle ComponentHandle(const Component* c);
 
 using ListenerId = std::uint64_t;
 
+// Listeners set in scene data; the data layer implements it.
+class EventBinding {
+ public:
+  virtual ~EventBinding() = default;
+  virtual std::unique_ptr<EventBinding> Clone() const = 0;
+  virtual void Run() const = 0;
+};
+
+// What every event shares, whatever its arguments: the calls bound in scene data.
+class EventBase {
+ public:
+  EventBase() = default;
+  EventBase(const EventBase& other)
+      : binding_(other.binding_ ? other.binding_->Clone() : nullptr) {}
+  EventBase& operator=(const EventBase& other) {
+    if (this != &other) binding_ = other.binding_ ? other.binding_->Clone() : nullptr;
+    return *this;
+  }
+  EventBinding* Binding() const { return binding_.get(); }
+  void SetBinding(std::unique_ptr<EventBinding> binding) { binding_ = std::move(binding); }
+
+ protected:
+  ~EventBase() = default;
+  void RunBinding() const {
+    if (binding_) binding_->Run();
+  }
+
+ private:
+  std::unique_ptr<EventBinding> binding_;
+};
+
 template <class... Args>
-class Event {
+class Event : public EventBase {
  public:
   Event() = default;
-  // A copy (an object copied from a template) starts with no listeners of its own.
-  Event(const Event&) {}
-  Event& operator=(const Event&) { return *this; }
+  // A copy (an object copied from a template) starts with no code listeners of its own; it
+  // keeps the calls bound in data.
+  Event(const Event& other) : EventBase(other) {}
+  Event& operator=(const Event& other) {
+    EventBase::operator=(other);
+    return *this;
+  }
 
   template <class C, class R, class... P>
   ListenerId Add(C* target, R (C::*fn)(P...)) {
@@ -76,6 +115,7 @@ class Event {
         if (--e->raising_ == 0) e->Settle();
       }
     } guard{this};
+    RunBinding();
     for (std::size_t i = 0; i < n; ++i) {
       Entry& e = entries_[i];
       if (e.dead) continue;

@@ -194,6 +194,12 @@ struct FieldCodec {
   }
 };
 
+// Event fields take calls bound in data; their codec is in platform/data/event_binding.h,
+// which the registering file must include.
+class EventBase;
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_base_of_v<EventBase, T>>>;
+
 template <>
 struct FieldCodec<bool> {
   static constexpr bool kRemappable = false;

@@ -7,6 +7,8 @@
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
 #include "platform/runtime/input_script.h"
+#include "platform/services/application.h"
+#include "platform/services/url_opener.h"
 #include "platform/storage/settings.h"
 
 namespace engine {
@@ -44,6 +46,13 @@ int Runtime::Start() {
   Settings::SetFolder(options_.dataDir.empty() ? Settings::DefaultFolder() : options_.dataDir);
 
   AudioSystem::SetDeviceAllowed(!options_.headless);
+  Application::SetDebugToolsRequested(options_.debug);
+  // A headless run (tests, the bot, scripted runs) never starts a browser.
+  if (options_.headless)
+    UrlOpener::SetHandler([](std::string_view url) {
+      Log::Info(Format("Would open {0}", url));
+      return true;
+    });
   world_ = std::make_unique<World>();
   InstallSceneLoading(*world_);
   for (auto& h : onWorldCreated) h(*this);

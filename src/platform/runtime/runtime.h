@@ -39,6 +39,7 @@ struct RunOptions {
   int height = 0;
   bool bot = false;
   bool summary = false;
+  bool debug = false;  // development tools in any build (debug-only objects, cheats)
 };
 
 class Runtime {

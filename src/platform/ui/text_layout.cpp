@@ -9,9 +9,17 @@ int Round(float v) {
   return static_cast<int>(std::lround(v));
 }
 
+using Char = TextLayoutScratch::Char;
+
+int AdvanceOf(const Char& ch, int pixel) {
+  return (ch.glyph->advance + (ch.bold ? 1 : 0)) * pixel;
+}
+int InkOf(const Char& ch, int pixel) {
+  return (ch.glyph->width + (ch.bold ? 1 : 0)) * pixel;
+}
+
 // Width from the line's start to the end of its last visible glyph's ink.
-int InkWidth(const std::vector<TextLayoutScratch::Char>& chars, std::size_t begin, std::size_t end,
-             int pixel) {
+int InkWidth(const std::vector<Char>& chars, std::size_t begin, std::size_t end, int pixel) {
   std::size_t last = end;
   for (std::size_t k = end; k-- > begin;)
     if (chars[k].c != ' ') {
@@ -20,8 +28,8 @@ int InkWidth(const std::vector<TextLayoutScratch::Char>& chars, std::size_t begi
     }
   if (last == end) return 0;
   int x = 0;
-  for (std::size_t k = begin; k < last; ++k) x += chars[k].glyph->advance * pixel;
-  return x + chars[last].glyph->width * pixel;
+  for (std::size_t k = begin; k < last; ++k) x += AdvanceOf(chars[k], pixel);
+  return x + InkOf(chars[last], pixel);
 }
 
 }  // namespace
@@ -37,7 +45,8 @@ int LayoutText(std::span<const MarkupSpan> spans, const PixelFont& font, const T
     for (std::size_t pos = 0; pos < span.text.size();) {
       char32_t c = NextCodePoint(span.text, pos);
       if (c == '\r') continue;
-      chars.push_back({c, c == '\n' ? nullptr : &font.GlyphOf(c), span.color});
+      chars.push_back(
+          {c, c == '\n' ? nullptr : &font.GlyphOf(c), span.color, span.bold, span.link});
     }
   }
 
@@ -46,7 +55,7 @@ int LayoutText(std::span<const MarkupSpan> spans, const PixelFont& font, const T
   };
   auto advanceOf = [&](std::size_t begin, std::size_t end) {
     int x = 0;
-    for (std::size_t k = begin; k < end; ++k) x += chars[k].glyph->advance * pixel;
+    for (std::size_t k = begin; k < end; ++k) x += AdvanceOf(chars[k], pixel);
     return x;
   };
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -64,10 +73,10 @@ int LayoutText(std::span<const MarkupSpan> spans, const PixelFont& font, const T
     }
     if (ch.c == ' ') {
       lastSpace = i;
-      x += ch.glyph->advance * pixel;
+      x += AdvanceOf(ch, pixel);
       continue;
     }
-    const int ink = ch.glyph->width * pixel;
+    const int ink = InkOf(ch, pixel);
     if (box.wrap && i > lineStart && x + ink > box.width) {
       if (lastSpace != kNone && lastSpace >= lineStart) {
         pushLine(lineStart, lastSpace);
@@ -81,7 +90,7 @@ int LayoutText(std::span<const MarkupSpan> spans, const PixelFont& font, const T
         x = 0;
       }
     }
-    x += ch.glyph->advance * pixel;
+    x += AdvanceOf(ch, pixel);
   }
   pushLine(lineStart, chars.size());
 
@@ -105,8 +114,9 @@ int LayoutText(std::span<const MarkupSpan> spans, const PixelFont& font, const T
     for (std::size_t k = line.begin; k < line.end; ++k) {
       const auto& ch = chars[k];
       if (!ch.glyph) continue;
-      out.push_back({ch.glyph, gx, gy, ch.color});
-      gx += ch.glyph->advance * pixel;
+      const int advance = AdvanceOf(ch, pixel);
+      out.push_back({ch.glyph, gx, gy, ch.color, ch.bold, ch.link, advance});
+      gx += advance;
     }
     top += lineHeight;
   }

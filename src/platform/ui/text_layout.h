@@ -9,7 +9,9 @@
 //   after the last glyph do not count;
 // - every character keeps its place whatever its colour, so a hidden (transparent) tail of a
 //   text never moves the visible part;
-// - offsets for centring round to whole box units.
+// - offsets for centring round to whole box units;
+// - a bold character is drawn twice, the second copy one font pixel to the right, so it takes
+//   one font pixel more room.
 #pragma once
 
 #include <span>
@@ -34,6 +36,9 @@ struct PlacedGlyph {
   const Glyph* glyph;
   int x, y;
   Color color;
+  bool bold = false;
+  int link = -1;    // the link of the text it belongs to (MarkupSpan::link)
+  int advance = 0;  // box units to the next glyph on its line
 };
 
 // Buffers reused between calls so that laying out text every frame does not allocate.
@@ -42,6 +47,8 @@ struct TextLayoutScratch {
     char32_t c;
     const Glyph* glyph;
     Color color;
+    bool bold;
+    int link;
   };
   struct Line {
     std::size_t begin, end;

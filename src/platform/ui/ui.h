@@ -85,8 +85,10 @@ enum class TextAlignment {
 // round, or a shadow one font pixel down and right.
 enum class TextEffect { None, Outline, Shadow };
 
-// Text with the colour markup <color=#RRGGBBAA>...</color> (also #RRGGBB), see markup.h: a
-// tag sets the colour, its opacity multiplies the text's. Characters in a fully transparent
+// Text with the markup of markup.h: <color=#RRGGBBAA>...</color> (also #RRGGBB) sets the
+// colour, its opacity multiplying the text's; <b>...</b> is bold; <a href="...">...</a> is a
+// link, drawn underlined in linkColor, and a tap on it raises linkClicked with its address
+// (the text opens nothing by itself). Characters in a fully transparent
 // colour still take their place, so hiding characters never moves the layout. Lines wrap at
 // the rectangle's width by words and break at '\n'. Glyphs are drawn in whole pixels: one
 // font pixel is fontSize / the font's line height reference units, rounded to whole screen
@@ -101,9 +103,16 @@ class Text : public Component, public Tintable {
   bool richText = true;
   std::string font = "pixel";  // assets/fonts/<font>.font.json
   TextEffect effect = TextEffect::None;
-  Color effectColor{0, 0, 0, 1};  // its opacity is multiplied by each character's
+  Color effectColor{0, 0, 0, 1};              // its opacity is multiplied by each character's
+  Color linkColor{0.933f, 0.69f, 0.251f, 1};  // its opacity is multiplied by the link's
+  // A tap on a link: its address. Runs inside the world's guarded call.
+  Event<const std::string&> linkClicked;
 
   const std::string& GetText() const { return text; }
+  // True when the text (with richText on) holds a link.
+  bool HasLinks() const;
+  // The address of link `index` (0 for the first), empty when there is none.
+  std::string LinkAddress(int index) const;
   void SetText(std::string t) { text = std::move(t); }
   Color GetColor() const override { return color; }
   void SetColor(Color c) override { color = c; }

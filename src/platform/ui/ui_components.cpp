@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "platform/render/components.h"
+#include "platform/ui/markup.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_system.h"
 
@@ -43,6 +44,24 @@ void SafeArea::Wake() {
 }
 void HorizontalLayoutGroup::Wake() {
   EnsureUi(*this);
+}
+
+bool Text::HasLinks() const {
+  if (!richText || text.find("<a ") == std::string::npos) return false;
+  std::vector<MarkupSpan> spans;
+  ParseMarkup(text, color, spans);
+  for (const MarkupSpan& s : spans)
+    if (s.link >= 0) return true;
+  return false;
+}
+
+std::string Text::LinkAddress(int index) const {
+  if (!richText || text.find("<a ") == std::string::npos) return {};
+  std::vector<MarkupSpan> spans;
+  ParseMarkup(text, color, spans);
+  for (const MarkupSpan& s : spans)
+    if (s.link == index) return std::string(s.href);
+  return {};
 }
 
 void Image::SetFillAmount(float f) {
@@ -105,6 +124,7 @@ WB_REGISTER_COMPONENT(Text, "Text") {
       .WB_FIELD(font)
       .WB_FIELD(effect)
       .WB_FIELD(effectColor)
+      .WB_FIELD(linkColor)
       .Op("SetText", &Text::SetText);
 }
 

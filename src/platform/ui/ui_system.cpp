@@ -122,16 +122,24 @@ Button* UiSystem::ButtonFor(const Node& node) {
   return nullptr;
 }
 
-const UiSystem::Node* UiSystem::Hit(Vec2 pixel) const {
+const UiSystem::Node* UiSystem::Hit(Vec2 pixel) {
   for (std::size_t i = nodes_.size(); i-- > 0;) {
     const Node& n = nodes_[i];
     bool takesPresses = false;
+    bool linked = false;
     for (const auto& c : n.object->Components()) {
       if (!c->IsActiveAndEnabled()) continue;
       if (auto* image = dynamic_cast<const Image*>(c.get()); image && image->raycastTarget)
         takesPresses = true;
       if (auto* button = dynamic_cast<const Button*>(c.get()); button && button->interactable)
         takesPresses = true;
+      if (auto* text = dynamic_cast<const Text*>(c.get());
+          text && text->richText && text->text.find("<a ") != std::string::npos)
+        linked = true;
+    }
+    if (linked) {
+      Text* text = nullptr;
+      if (LinkAt(n, pixel, &text) >= 0) return &n;
     }
     if (!takesPresses) continue;
     Affine2 toLocal;
@@ -139,6 +147,39 @@ const UiSystem::Node* UiSystem::Hit(Vec2 pixel) const {
     if (n.rect.Contains(toLocal.Apply(pixel))) return &n;
   }
   return nullptr;
+}
+
+int UiSystem::LinkAt(const Node& node, Vec2 pixel, Text** textOut) {
+  *textOut = nullptr;
+  Text* text = nullptr;
+  for (const auto& c : node.object->Components())
+    if (auto* t = dynamic_cast<Text*>(c.get()); t && t->IsActiveAndEnabled() && t->richText)
+      text = t;
+  if (!text || text->color.a <= 0) return -1;
+  TextPlacement place;
+  try {
+    if (!PlaceText(node, *text, &place)) return -1;
+  } catch (const DataError&) {
+    return -1;  // reported when it is drawn
+  }
+  // Back to the text's own pixel grid: x right, y down from the box's top-left.
+  const float det = place.ex.x * place.ey.y - place.ex.y * place.ey.x;
+  if (det == 0) return -1;
+  const Vec2 d = pixel - place.origin;
+  const float x = (d.x * place.ey.y - d.y * place.ey.x) / det;
+  const float y = (place.ex.x * d.y - place.ex.y * d.x) / det;
+  const int cell = place.font->cellHeight * place.pixel;
+  const int line = place.font->lineHeight * place.pixel;
+  for (const PlacedGlyph& g : *place.glyphs) {
+    if (g.link < 0) continue;
+    // The whole line's height, so that a finger need not find the letters' ink.
+    const float top = static_cast<float>(g.y - place.font->top * place.pixel);
+    if (x >= g.x && x < g.x + g.advance && y >= top && y < top + std::max(cell, line)) {
+      *textOut = text;
+      return g.link;
+    }
+  }
+  return -1;
 }
 
 Object* UiSystem::HitTest(Vec2 pixel) {
@@ -151,6 +192,12 @@ void UiSystem::Press(Vec2 pixel) {
   const Node* hit = Hit(pixel);
   if (!hit) return;
   Input::CapturePointer();
+  Text* text = nullptr;
+  if (int link = LinkAt(*hit, pixel, &text); link >= 0) {
+    pressedLinkText_ = Ref<Text>(text);
+    pressedLink_ = link;
+    return;
+  }
   Button* b = ButtonFor(*hit);
   if (b && b->interactable) {
     pressed_ = Ref<Button>(b);
@@ -158,7 +205,26 @@ void UiSystem::Press(Vec2 pixel) {
   }
 }
 
+void UiSystem::ReleaseLink(Vec2 pixel) {
+  Text* pressed = pressedLinkText_.get();
+  const int link = pressedLink_;
+  pressedLinkText_ = nullptr;
+  pressedLink_ = -1;
+  if (!pressed) return;
+  const Node* hit = Hit(pixel);
+  Text* text = nullptr;
+  if (!hit || LinkAt(*hit, pixel, &text) != link || text != pressed) return;
+  std::string address = pressed->LinkAddress(link);
+  World* world = pressed->object().GetWorld();
+  if (world) world->SafeCall(pressed, "linkClicked", [&] { pressed->linkClicked.Raise(address); });
+}
+
 void UiSystem::Release(Vec2 pixel) {
+  if (pressedLinkText_) {
+    ReleaseLink(pixel);
+    return;
+  }
+  pressedLink_ = -1;
   Button* b = pressed_.get();
   pressed_ = nullptr;
   if (!b) return;
@@ -171,7 +237,7 @@ void UiSystem::Release(Vec2 pixel) {
 
 void UiSystem::PollInput() {
   const PointerState& p = Input::Raw();
-  if (!p.pressedThisFrame && !p.releasedThisFrame && !pressed_) return;
+  if (!p.pressedThisFrame && !p.releasedThisFrame && !pressed_ && !pressedLinkText_) return;
   const int w = Screen::Width(), h = Screen::Height();
   Layout(w, h);
   if (p.releasedThisFrame && p.down) {
@@ -190,6 +256,8 @@ void UiSystem::PollInput() {
 void UiSystem::SceneUnloading() {
   if (Button* b = pressed_.get()) b->pressed_ = false;
   pressed_ = nullptr;
+  pressedLinkText_ = nullptr;
+  pressedLink_ = -1;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -272,26 +340,39 @@ const PixelFont* UiSystem::FontFor(const Text& text) {
   }
 }
 
-void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQuad>& out) {
-  if (text.color.a <= 0 || text.text.empty()) return;
+bool UiSystem::PlaceText(const Node& node, const Text& text, TextPlacement* out) {
+  if (text.text.empty()) return false;
   const PixelFont* font = FontFor(text);
-  if (!font) return;
+  if (!font) return false;
   const float s = node.scale;
   const int pixel =
       std::max(1, static_cast<int>(std::lround(text.fontSize * s / font->lineHeight)));
   TextBox box{node.rect.w * s, node.rect.h * s, pixel, text.alignment, text.wrap};
-  const std::vector<PlacedGlyph>& glyphs = GlyphsOf(text, *font, box);
-
-  const Sprite& page = font->Page();
-  const float pw = static_cast<float>(page.image.width), ph = static_cast<float>(page.image.height);
+  out->glyphs = &GlyphsOf(text, *font, box);
   const Affine2& m = node.toWindow;
   Vec2 origin = m.Apply({node.rect.x, node.rect.y + node.rect.h});
   if (m.AxisAligned()) origin = Snap(origin);
-  // One window pixel right and down at the canvas's scale, turned with the transform.
-  const Vec2 ex{m.a / s, m.b / s}, ey{-m.c / s, -m.d / s};
-  auto emit = [&](int x, int y, int gx, int gy, int gw, int gh, Color color) {
+  out->font = font;
+  out->pixel = pixel;
+  out->origin = origin;
+  out->ex = {m.a / s, m.b / s};
+  out->ey = {-m.c / s, -m.d / s};
+  return true;
+}
+
+void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQuad>& out) {
+  if (text.color.a <= 0 || text.text.empty()) return;
+  TextPlacement place;
+  if (!PlaceText(node, text, &place)) return;
+  const PixelFont* font = place.font;
+  const int pixel = place.pixel;
+  const Sprite& page = font->Page();
+  const float pw = static_cast<float>(page.image.width), ph = static_cast<float>(page.image.height);
+  const Vec2 origin = place.origin, ex = place.ex, ey = place.ey;
+  const std::vector<PlacedGlyph>& glyphs = *place.glyphs;
+  auto emit = [&](const Sprite* sprite, int x, int y, int gx, int gy, int gw, int gh, Color color) {
     ScreenQuad q;
-    q.sprite = &page;
+    q.sprite = sprite;
     const float x0 = float(x), y0 = float(y), x1 = float(x + gw * pixel),
                 y1 = float(y + gh * pixel);
     q.corners[0] = origin + ex * x0 + ey * y0;
@@ -303,23 +384,55 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
     q.color = color;
     out.push_back(q);
   };
+  auto colorOf = [&](const PlacedGlyph& g) {
+    if (g.link < 0) return g.color;
+    return Color(text.linkColor.r, text.linkColor.g, text.linkColor.b,
+                 text.linkColor.a * g.color.a);
+  };
+  // Bold draws every glyph (and its effect) a second time, one font pixel to the right.
+  auto copies = [&](const PlacedGlyph& g) { return g.bold ? 2 : 1; };
   if (text.effect != TextEffect::None) {
     for (const PlacedGlyph& g : glyphs) {
       if (!g.glyph->ink || g.color.a <= 0) continue;
       Color c = text.effectColor;
-      c.a *= g.color.a;
+      c.a *= colorOf(g).a;
       if (c.a <= 0) continue;
       const Glyph& gl = *g.glyph;
-      if (text.effect == TextEffect::Outline)
-        emit(g.x - pixel, g.y - pixel, gl.outlineX, gl.outlineY, gl.width + 2, font->cellHeight + 2,
-             c);
-      else
-        emit(g.x + pixel, g.y + pixel, gl.x, gl.y, gl.width, font->cellHeight, c);
+      for (int k = 0; k < copies(g); ++k) {
+        const int x = g.x + k * pixel;
+        if (text.effect == TextEffect::Outline)
+          emit(&page, x - pixel, g.y - pixel, gl.outlineX, gl.outlineY, gl.width + 2,
+               font->cellHeight + 2, c);
+        else
+          emit(&page, x + pixel, g.y + pixel, gl.x, gl.y, gl.width, font->cellHeight, c);
+      }
     }
   }
-  for (const PlacedGlyph& g : glyphs) {
-    if (!g.glyph->ink || g.color.a <= 0) continue;
-    emit(g.x, g.y, g.glyph->x, g.glyph->y, g.glyph->width, font->cellHeight, g.color);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const PlacedGlyph& g = glyphs[i];
+    const Color c = colorOf(g);
+    if (c.a <= 0) continue;
+    if (g.glyph->ink)
+      for (int k = 0; k < copies(g); ++k)
+        emit(&page, g.x + k * pixel, g.y, g.glyph->x, g.glyph->y, g.glyph->width, font->cellHeight,
+             c);
+    if (g.link >= 0) {
+      // An underline one pixel below the baseline, through to the next glyph of the same link
+      // on this line, else to the end of this glyph's ink.
+      const bool continues =
+          i + 1 < glyphs.size() && glyphs[i + 1].link == g.link && glyphs[i + 1].y == g.y;
+      const int width = continues ? g.advance : (g.glyph->width + (g.bold ? 1 : 0)) * pixel;
+      if (width <= 0) continue;
+      const int y = g.y + (font->cellHeight - 2) * pixel;
+      ScreenQuad q;
+      q.sprite = nullptr;
+      q.corners[0] = origin + ex * float(g.x) + ey * float(y);
+      q.corners[1] = origin + ex * float(g.x + width) + ey * float(y);
+      q.corners[2] = origin + ex * float(g.x + width) + ey * float(y + pixel);
+      q.corners[3] = origin + ex * float(g.x) + ey * float(y + pixel);
+      q.color = c;
+      out.push_back(q);
+    }
   }
 }
 

@@ -12,6 +12,8 @@
 //   wins; a press on an image passes to the button on it or on its nearest parent;
 // - a click is a release over the same button the press began on, while it is still
 //   interactable and active; it runs Button::Click inside the world's guarded call;
+// - a link of a text takes presses over its glyphs like a button; a release over the same
+//   link raises the text's linkClicked inside the world's guarded call;
 // - quads are in window pixels, origin top-left; rectangles and glyphs land on whole pixels
 //   unless the transform rotates them.
 #pragma once
@@ -63,13 +65,26 @@ class UiSystem : public Service, public OverlaySource {
     float pixelUnits;  // reference units per sprite pixel of sliced images
   };
 
+  // Where a text's glyphs go, from the top-left corner `origin` in window pixels.
+  struct TextPlacement {
+    const PixelFont* font = nullptr;
+    const std::vector<PlacedGlyph>* glyphs = nullptr;  // the text's cached layout
+    int pixel = 1;
+    Vec2 origin;
+    Vec2 ex, ey;  // one window pixel right and down, turned with the transform
+  };
+
   void Layout(int screenWidth, int screenHeight);
   void Visit(Object& object, const UiRectRef& rect, const Affine2& toWindow, float scale,
              float pixelUnits);
-  const Node* Hit(Vec2 pixel) const;
+  const Node* Hit(Vec2 pixel);
+  // The link of the node's text under the point, or -1.
+  int LinkAt(const Node& node, Vec2 pixel, Text** text);
+  bool PlaceText(const Node& node, const Text& text, TextPlacement* out);
   static Button* ButtonFor(const Node& node);
   void Press(Vec2 pixel);
   void Release(Vec2 pixel);
+  void ReleaseLink(Vec2 pixel);
 
   void DrawImage(const Node& node, const Image& image, std::vector<ScreenQuad>& out);
   void DrawText(const Node& node, const Text& text, std::vector<ScreenQuad>& out);
@@ -84,6 +99,8 @@ class UiSystem : public Service, public OverlaySource {
   std::vector<Canvas*> sorted_;
   std::vector<Node> nodes_;
   Ref<Button> pressed_;
+  Ref<Text> pressedLinkText_;
+  int pressedLink_ = -1;
 
   // Reused every frame so that drawing does not allocate.
   std::vector<ImagePiece> pieces_;

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"NineDigits", "<color=#123456789>x", {{"<color=#123456789>x", kBase}}},
         MarkupCase{"NotHex", "<color=#GG0000>x", {{"<color=#GG0000>x", kBase}}},
         MarkupCase{"NoClosingBracket", "<color=#FF0000 x", {{"<color=#FF0000 x", kBase}}},
-        MarkupCase{"UnknownTag", "a<b>c</b>", {{"a<b>c</b>", kBase}}},
+        MarkupCase{"UnknownTag", "a<u>c</u>", {{"a<u>c</u>", kBase}}},
         MarkupCase{"CloseWithNothingOpen", "a</color>b", {{"a</color>b", kBase}}},
         MarkupCase{"LoneBrackets", "1 < 2 > 0 <", {{"1 < 2 > 0 <", kBase}}},
         MarkupCase{"BrokenInsideValid",
@@ -122,7 +122,7 @@ TEST(Markup, StripKeepsWhatAReaderSees) {
     const char* out;
   } cases[] = {
       {"Hi<color=#FFFFFF80>!</color><color=#00000000>rest</color>", "Hi!rest"},
-      {"a<b>c</color>", "a<b>c</color>"},
+      {"a<u>c</color>", "a<u>c</color>"},
       {"<color=#FF0000>x<color=#12>y", "x<color=#12>y"},
   };
   std::string out = "old";
@@ -130,6 +130,49 @@ TEST(Markup, StripKeepsWhatAReaderSees) {
     StripMarkup(c.in, out);
     EXPECT_EQ(out, c.out) << c.in;
   }
+}
+
+struct LookRun {
+  std::string text;
+  bool bold;
+  int link;
+  std::string href;
+};
+
+TEST(Markup, BoldAndLinksMarkTheirRuns) {
+  struct Case {
+    const char* input;
+    std::vector<LookRun> runs;
+  } cases[] = {
+      {"a<b>b</b>c", {{"a", false, -1, ""}, {"b", true, -1, ""}, {"c", false, -1, ""}}},
+      {"<b>x<b>y</b>z</b>w",
+       {{"x", true, -1, ""}, {"y", true, -1, ""}, {"z", true, -1, ""}, {"w", false, -1, ""}}},
+      {"a</b>b", {{"a</b>b", false, -1, ""}}},
+      {"go <a href=\"https://e.example/x\">here</a>!",
+       {{"go ", false, -1, ""}, {"here", false, 0, "https://e.example/x"}, {"!", false, -1, ""}}},
+      {"<a href=\"u\">1</a> <a href=\"v\"><b>2</b></a>",
+       {{"1", false, 0, "u"}, {" ", false, -1, ""}, {"2", true, 1, "v"}}},
+      // A link cannot hold another; an address needs its quotes.
+      {"<a href=\"u\">a<a href=\"v\">b</a>", {{"a<a href=\"v\">b", false, 0, "u"}}},
+      {"<a href=u>x</a>", {{"<a href=u>x</a>", false, -1, ""}}},
+      {"<a href=\"u>x", {{"<a href=\"u>x", false, -1, ""}}},
+  };
+  std::vector<MarkupSpan> spans;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ParseMarkup(c.input, Color::FromRGBA(kBase), spans);
+    ASSERT_EQ(spans.size(), c.runs.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      EXPECT_EQ(std::string(spans[i].text), c.runs[i].text) << i;
+      EXPECT_EQ(spans[i].bold, c.runs[i].bold) << i;
+      EXPECT_EQ(spans[i].link, c.runs[i].link) << i;
+      EXPECT_EQ(std::string(spans[i].href), c.runs[i].href) << i;
+      EXPECT_EQ(Hex(spans[i].color), Hex(kBase)) << i;
+    }
+  }
+  std::string out;
+  StripMarkup("<b>Bold</b> and <a href=\"https://e.example\">a link</a>", out);
+  EXPECT_EQ(out, "Bold and a link");
 }
 
 }  // namespace

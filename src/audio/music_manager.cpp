@@ -1,0 +1,111 @@
+#include "audio/music_manager.h"
+
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
+#include "platform/data/reflect.h"
+
+namespace Whirlboom::Audio {
+namespace {
+
+engine::Ref<MusicManager>& Registered() {
+  static engine::Ref<MusicManager> ref;
+  return ref;
+}
+
+}  // namespace
+
+MusicManager* MusicManager::instance() {
+  return Registered().get();
+}
+
+void MusicManager::Wake() {
+  MusicManager* current = instance();
+  if (current && current != this && !current->IsDestroyed()) {
+    engine::Destroy(&object());
+    return;
+  }
+  Registered() = engine::Ref<MusicManager>(this);
+  _musicEffectMap.clear();
+  for (const MusicTrack& track : musicTracks) {
+    auto [it, added] = _musicEffectMap.emplace(track.type, &track.musicTrackVariations);
+    if (!added)
+      engine::Log::Error(
+          engine::Format("Music type {0} is listed twice on '{1}'; the first entry is used",
+                         engine::EnumName(track.type), object().Path()));
+  }
+}
+
+void MusicManager::Start() {
+  if (dontDestroyOnLoad) engine::DontDestroyOnLoad(&object());
+}
+
+void MusicManager::OnDestroy() {
+  // Only the registered manager unregisters, so a duplicate's removal leaves the survivor.
+  if (!dontDestroyOnLoad && instance() == this) Registered() = nullptr;
+}
+
+bool MusicManager::MusicEnabled() const {
+  const engine::AudioSource* source = audioSource.get();
+  return source && source->Volume() > 0;
+}
+
+void MusicManager::SetMusicEnabled(bool enabled) {
+  if (engine::AudioSource* source = audioSource.get()) source->SetVolume(enabled ? 1.0f : 0.0f);
+}
+
+void MusicManager::PlayTrack(MusicType musicType) {
+  engine::AudioSource* source = audioSource.get();
+  auto it = _musicEffectMap.find(musicType);
+  if (it == _musicEffectMap.end() || it->second->empty()) {
+    // The music that plays goes on rather than stopping for nothing.
+    if (_reportedMissing.insert(musicType).second)
+      engine::Log::Warning(engine::Format("No music for {0} on '{1}'", engine::EnumName(musicType),
+                                          object().Path()));
+    return;
+  }
+  if (!source) {
+    if (_reportedMissing.insert(musicType).second)
+      engine::Log::Warning(engine::Format("Music manager on '{0}' has no audio source to play {1}",
+                                          object().Path(), engine::EnumName(musicType)));
+    return;
+  }
+  const auto& clips = *it->second;
+  source->Stop();
+  const int index = engine::Random::Range(0, static_cast<int>(clips.size()));
+  source->SetClip(clips[static_cast<std::size_t>(index)]);
+  source->Play();
+  _currentClip = source->Clip();
+  _currentType = musicType;
+}
+
+void MusicManager::PlayTrackTypeIfNotAlreadyPlaying(MusicType musicType) {
+  if (!_currentType || *_currentType != musicType) PlayTrack(musicType);
+}
+
+void MusicManager::PauseMusic() {
+  if (engine::AudioSource* source = audioSource.get()) source->Pause();
+}
+
+void MusicManager::ResumePausedMusic() {
+  if (engine::AudioSource* source = audioSource.get()) source->Resume();
+}
+
+WB_REGISTER_ENUM(MusicType, "MusicType", {{"Menu", 0}, {"Gameplay", 1}, {"Tutorial", 2}});
+
+WB_REGISTER_RECORD(MusicTrack, "MusicTrack") {
+  t.WB_FIELD(type).WB_FIELD(musicTrackVariations);
+}
+
+WB_REGISTER_COMPONENT(MusicManager, "MusicManager") {
+  t.WB_FIELD(audioSource)
+      .WB_FIELD(musicTracks)
+      .WB_FIELD(dontDestroyOnLoad)
+      .Op("PlayTrack", &MusicManager::PlayTrack)
+      .Op("PlayTrackTypeIfNotAlreadyPlaying", &MusicManager::PlayTrackTypeIfNotAlreadyPlaying)
+      .Op("PauseMusic", &MusicManager::PauseMusic)
+      .Op("ResumePausedMusic", &MusicManager::ResumePausedMusic)
+      .Op("SetMusicEnabled", &MusicManager::SetMusicEnabled);
+}
+
+}  // namespace Whirlboom::Audio

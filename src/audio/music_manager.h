@@ -1,0 +1,59 @@
+// The one background-music player of the game, on a single audio source. Music is asked for
+// by kind; each start draws one of the kind's variations at random. The kind last started is
+// remembered, so a request for the kind already playing can leave the music running, which
+// carries one track across scene loads when the manager survives them. Music on or off lives
+// only in the source's volume: off keeps the track going silently.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "audio/music_type.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+
+namespace Whirlboom::Audio {
+
+struct MusicTrack {
+  MusicType type = MusicType::Menu;
+  std::vector<const engine::AudioClip*> musicTrackVariations;
+};
+
+class MusicManager : public engine::Component {
+ public:
+  engine::Ref<engine::AudioSource> audioSource;
+  std::vector<MusicTrack> musicTracks;
+  bool dontDestroyOnLoad = false;
+
+  // The registered manager, or null (it reads null once that manager is destroyed).
+  static MusicManager* instance();
+
+  // The kind last started (none until the first start) and the clip it drew.
+  std::optional<MusicType> CurrentlyPlayingMusicType() const { return _currentType; }
+  const engine::AudioClip* CurrentlyPlayingMusicClip() const { return _currentClip; }
+  // On while the source's volume is above 0; switching on sets it to exactly 1, off to 0.
+  bool MusicEnabled() const;
+  void SetMusicEnabled(bool enabled);
+
+  // Starts a freshly drawn variation of the kind from its beginning, even when the kind plays.
+  void PlayTrack(MusicType musicType);
+  // Starts the kind unless it is the kind last started (whether or not it still sounds).
+  void PlayTrackTypeIfNotAlreadyPlaying(MusicType musicType);
+  void PauseMusic();
+  void ResumePausedMusic();
+
+ protected:
+  void Wake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  std::map<MusicType, const std::vector<const engine::AudioClip*>*> _musicEffectMap;
+  std::optional<MusicType> _currentType;
+  const engine::AudioClip* _currentClip = nullptr;
+  std::set<MusicType> _reportedMissing;
+};
+
+}  // namespace Whirlboom::Audio

@@ -1,0 +1,207 @@
+#include "audio/music_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/music_player.h"
+#include "audio/sound_manager.h"
+#include "audio/volume_util.h"
+#include "platform/core/random.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::LogCapture;
+using testing_support::RunFrames;
+using Whirlboom::Audio::MusicManager;
+using Whirlboom::Audio::MusicPlayer;
+using Whirlboom::Audio::MusicTrack;
+using Whirlboom::Audio::MusicType;
+
+// Short clips stand in for the music, so nothing long is synthesized.
+const engine::AudioClip* Clip(const char* name) {
+  return &engine::AudioClips::Get(name);
+}
+
+class MusicManagerTest : public ::testing::Test {
+ protected:
+  MusicManager* MakeManager(const char* name, bool survive = false, float volume = 0.6f) {
+    engine::Object* o = world.CreateObject(name);
+    auto* source = o->AddComponent<engine::AudioSource>();
+    source->loop = true;
+    source->SetVolume(volume);
+    auto m = std::make_unique<MusicManager>();
+    m->dontDestroyOnLoad = survive;
+    m->audioSource = engine::Ref<engine::AudioSource>(source);
+    m->musicTracks.push_back({MusicType::Menu, {Clip("sfx_enemy_hit_1")}});
+    m->musicTracks.push_back(
+        {MusicType::Gameplay,
+         {Clip("sfx_shotgun_1"), Clip("sfx_shotgun_2"), Clip("sfx_shotgun_3")}});
+    return static_cast<MusicManager*>(o->AddComponent(std::move(m)));
+  }
+  MusicPlayer* MakePlayer(MusicType type, bool onEnable, bool onStart, bool dontRestart) {
+    engine::Object* o = world.CreateObject("Player");
+    o->SetActive(false);
+    auto p = std::make_unique<MusicPlayer>();
+    p->musicToPlay = type;
+    p->playOnEnable = onEnable;
+    p->playOnStart = onStart;
+    p->dontRestartIfAlreadyPlaying = dontRestart;
+    return static_cast<MusicPlayer*>(o->AddComponent(std::move(p)));
+  }
+  engine::AudioSource* Source(MusicManager* m) { return m->audioSource.get(); }
+
+  engine::World world;
+};
+
+TEST_F(MusicManagerTest, TheSameKindIfNotPlayingChangesNothingButPlayTrackRedraws) {
+  engine::Random::Seed(3);
+  MusicManager* m = MakeManager("Music");
+  ASSERT_EQ(MusicManager::instance(), m);
+  EXPECT_FALSE(m->CurrentlyPlayingMusicType().has_value());
+  m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Gameplay);
+  ASSERT_EQ(m->CurrentlyPlayingMusicType(), MusicType::Gameplay);
+  const engine::AudioClip* first = m->CurrentlyPlayingMusicClip();
+  EXPECT_EQ(Source(m)->Clip(), first);
+  EXPECT_TRUE(Source(m)->IsPlaying());
+  RunFrames(world, 3);
+  const float at = Source(m)->PlaybackTime();
+  EXPECT_GT(at, 0);
+
+  m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Gameplay);
+  EXPECT_EQ(m->CurrentlyPlayingMusicClip(), first);
+  EXPECT_FLOAT_EQ(Source(m)->PlaybackTime(), at);  // not restarted
+
+  // PlayTrack restarts from the beginning with a fresh draw each time.
+  std::set<const engine::AudioClip*> drawn;
+  for (int i = 0; i < 30; ++i) {
+    m->PlayTrack(MusicType::Gameplay);
+    EXPECT_FLOAT_EQ(Source(m)->PlaybackTime(), 0);
+    drawn.insert(m->CurrentlyPlayingMusicClip());
+  }
+  EXPECT_EQ(drawn.size(), 3u);
+}
+
+TEST_F(MusicManagerTest, TheKindTestIsOnTheKindLastStartedNotOnWhetherItSounds) {
+  MusicManager* m = MakeManager("Music");
+  m->PlayTrack(MusicType::Menu);
+  Source(m)->Stop();
+  m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Menu);
+  EXPECT_FALSE(Source(m)->IsPlaying());
+  m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Gameplay);
+  EXPECT_EQ(m->CurrentlyPlayingMusicType(), MusicType::Gameplay);
+  EXPECT_TRUE(Source(m)->IsPlaying());
+}
+
+TEST_F(MusicManagerTest, AKindWithoutMusicWarnsOnceAndTheMusicGoesOn) {
+  LogCapture log;
+  MusicManager* m = MakeManager("Music");
+  m->PlayTrack(MusicType::Menu);
+  m->PlayTrack(MusicType::Tutorial);
+  m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Tutorial);
+  EXPECT_EQ(log.Count("[warning] No music for Tutorial on 'Music'"), 1) << log.Joined();
+  EXPECT_EQ(m->CurrentlyPlayingMusicType(), MusicType::Menu);
+  EXPECT_TRUE(Source(m)->IsPlaying());
+}
+
+TEST_F(MusicManagerTest, AKindListedTwiceIsReportedAndTheFirstEntryIsUsed) {
+  LogCapture log;
+  engine::Object* o = world.CreateObject("Music");
+  o->SetActive(false);
+  auto* source = o->AddComponent<engine::AudioSource>();
+  auto* m = o->AddComponent<MusicManager>();
+  m->audioSource = engine::Ref<engine::AudioSource>(source);
+  m->musicTracks.push_back({MusicType::Menu, {Clip("sfx_shotgun_1")}});
+  m->musicTracks.push_back({MusicType::Menu, {Clip("sfx_shotgun_2")}});
+  o->SetActive(true);
+  EXPECT_EQ(log.Count("Music type Menu is listed twice on 'Music'; the first entry is used"), 1);
+  m->PlayTrack(MusicType::Menu);
+  EXPECT_EQ(m->CurrentlyPlayingMusicClip(), Clip("sfx_shotgun_1"));
+}
+
+TEST_F(MusicManagerTest, SwitchingOffKeepsTheTrackGoingSilentlyAndOnSetsFullVolume) {
+  LogCapture log;
+  MusicManager* m = MakeManager("Music", false, 0.4f);
+  auto* util = world.CreateObject("Settings")->AddComponent<Whirlboom::Audio::VolumeUtil>();
+  EXPECT_TRUE(m->MusicEnabled());
+  util->DisableMusic();
+  EXPECT_FALSE(m->MusicEnabled());
+  EXPECT_FLOAT_EQ(Source(m)->Volume(), 0);
+  m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Gameplay);  // requests still change the track
+  EXPECT_EQ(m->CurrentlyPlayingMusicType(), MusicType::Gameplay);
+  util->EnableMusic();
+  EXPECT_FLOAT_EQ(Source(m)->Volume(), 1);  // not the 0.4 of its data
+  EXPECT_EQ(log.Count("[info] Disabling Music"), 1);
+  EXPECT_EQ(log.Count("[info] Enabling Music"), 1);
+}
+
+TEST_F(MusicManagerTest, TheSoundSwitchesReachTheSoundManager) {
+  LogCapture log;
+  engine::Object* o = world.CreateObject("Sound");
+  auto* sounds = o->AddComponent<Whirlboom::Audio::SoundManager>();
+  auto* util = world.CreateObject("Settings")->AddComponent<Whirlboom::Audio::VolumeUtil>();
+  util->DisableSound();
+  EXPECT_FALSE(sounds->SoundEnabled);
+  util->EnableSound();
+  EXPECT_TRUE(sounds->SoundEnabled);
+  EXPECT_TRUE(log.Has("[info] Disabling Sound"));
+  EXPECT_TRUE(log.Has("[info] Enabling Sound"));
+}
+
+TEST_F(MusicManagerTest, ADuplicateSurvivorRemovesItselfAndTheMusicGoesOn) {
+  MusicManager* first = MakeManager("Music", true);
+  RunFrames(world, 1);  // start marks it to survive
+  first->PlayTrack(MusicType::Menu);
+  MusicManager* second = MakeManager("Music2", true);
+  EXPECT_TRUE(second->object().IsDestroyed());
+  RunFrames(world, 1);
+  EXPECT_EQ(MusicManager::instance(), first);
+  EXPECT_TRUE(Source(first)->IsPlaying());
+}
+
+TEST_F(MusicManagerTest, ASurvivingManagerCarriesItsTrackIntoTheNextScene) {
+  MusicManager* m = MakeManager("Music", true);
+  RunFrames(world, 1);
+  m->PlayTrack(MusicType::Gameplay);
+  const engine::AudioClip* clip = m->CurrentlyPlayingMusicClip();
+  RunFrames(world, 5);
+  world.ReplaceScene({}, {"Next", 1});
+  RunFrames(world, 1);
+  ASSERT_EQ(MusicManager::instance(), m);
+  m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Gameplay);
+  EXPECT_EQ(m->CurrentlyPlayingMusicClip(), clip);
+  EXPECT_GT(Source(m)->PlaybackTime(), 0);
+}
+
+TEST_F(MusicManagerTest, APlayerOnEnableAndStartAsksTwiceAndTheSecondDoesNothing) {
+  MusicManager* m = MakeManager("Music");
+  MusicPlayer* p = MakePlayer(MusicType::Gameplay, true, true, true);
+  p->object().SetActive(true);
+  RunFrames(world, 1);
+  const engine::AudioClip* clip = m->CurrentlyPlayingMusicClip();
+  ASSERT_NE(clip, nullptr);
+  RunFrames(world, 3);
+  EXPECT_EQ(m->CurrentlyPlayingMusicClip(), clip);
+  EXPECT_GT(Source(m)->PlaybackTime(), 0);  // never restarted
+}
+
+TEST_F(MusicManagerTest, APlayerThatMayRestartStartsAgainOnEveryEnable) {
+  MusicManager* m = MakeManager("Music");
+  MusicPlayer* p = MakePlayer(MusicType::Menu, true, false, false);
+  p->object().SetActive(true);
+  RunFrames(world, 4);
+  EXPECT_GT(Source(m)->PlaybackTime(), 0);
+  p->object().SetActive(false);
+  p->object().SetActive(true);
+  RunFrames(world, 1);
+  EXPECT_NEAR(Source(m)->PlaybackTime(), 1.0 / 60, 1e-3);
+}
+
+TEST_F(MusicManagerTest, APlayerWithoutManagerWarnsInsteadOfCrashing) {
+  LogCapture log;
+  MusicPlayer* p = MakePlayer(MusicType::Menu, false, true, true);
+  p->object().SetActive(true);
+  RunFrames(world, 1);
+  EXPECT_TRUE(log.Has("[warning] No music manager to play Menu music")) << log.Joined();
+}
+
+}  // namespace
