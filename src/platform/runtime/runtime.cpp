@@ -7,6 +7,7 @@
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
 #include "platform/runtime/input_script.h"
+#include "platform/services/services_runtime.h"
 #include "platform/storage/settings.h"
 
 namespace engine {
@@ -42,6 +43,7 @@ int Runtime::Start() {
   // Extra data folders are searched before the game's own, so they can add or replace files.
   for (const std::string& dir : options_.assetDirs) Assets::AddRoot(dir);
   Settings::SetFolder(options_.dataDir.empty() ? Settings::DefaultFolder() : options_.dataDir);
+  ServicesRuntime::SetDataDir(options_.dataDir);
 
   AudioSystem::SetDeviceAllowed(!options_.headless);
   world_ = std::make_unique<World>();
