@@ -4,6 +4,7 @@
 #include "platform/core/time.h"
 #include "platform/data/reflect.h"
 #include "platform/services/clip_player.h"
+#include "platform/services/gif_writer.h"
 #include "platform/services/rating_prompt.h"
 #include "platform/services/screen_recorder.h"
 
@@ -25,6 +26,14 @@ void ServicesDemo::Update() {
     if (clip)
       Log::Info(Format("Recorded a clip of {0} frames ({1} x {2})", clip->FrameCount(),
                        clip->Width(), clip->Height()));
+    if (clip && saveGif) {
+      std::string error;
+      std::string path = NewSavedClipPath(&error);
+      if (!path.empty() && WriteGif(*clip, path, &error))
+        Log::Info("Saved the clip as " + path);
+      else
+        Log::Error("The clip was not saved: " + error);
+    }
     if (Object* screen = replayScreen.get()) screen->SetActive(true);
     if (ClipPlayer* p = player.get()) p->Play(clip, startDelay, loop);
   }
@@ -41,6 +50,7 @@ WB_REGISTER_COMPONENT(ServicesDemo, "ServicesDemo") {
       .WB_FIELD(recordSeconds)
       .WB_FIELD(startDelay)
       .WB_FIELD(loop)
+      .WB_FIELD(saveGif)
       .WB_FIELD(ratingAfterSeconds);
 }
 

@@ -1,5 +1,5 @@
 // Drives the services' showcase scene: records the scene for a while, then shows the replay
-// screen playing the clip, and later asks for a rating.
+// screen playing the clip (and saves it as a GIF when asked), and later asks for a rating.
 #pragma once
 
 #include "platform/core/component.h"
@@ -20,6 +20,7 @@ class ServicesDemo : public engine::Component {
   float recordSeconds = 2;                   // real seconds recorded before the replay
   float startDelay = 0.5f;
   bool loop = true;
+  bool saveGif = false;           // into the saved clips' folder (--data-dir when given)
   float ratingAfterSeconds = -1;  // below 0: never ask
 
  protected:

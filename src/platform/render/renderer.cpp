@@ -99,8 +99,8 @@ void Renderer::UploadPages() {
   const SpriteAtlas& atlas = builder_.Atlas();
   for (int p = 0; p < atlas.PageCount(); ++p) {
     const AtlasPage& page = atlas.Page(p);
-    int top = 0, count = 0;
-    const bool dirty = builder_.Atlas().TakeDirtyRows(p, &top, &count);
+    AtlasRegion changed;
+    const bool dirty = builder_.Atlas().TakeDirtyRect(p, &changed);
     if (p >= static_cast<int>(pageTextures_.size())) {
       GLuint tex = 0;
       glGenTextures(1, &tex);
@@ -114,10 +114,22 @@ void Renderer::UploadPages() {
       pageTextures_.push_back(tex);
       ++stats_.pageUploads;
     } else if (dirty) {
-      // Whole rows keep the upload contiguous (GL ES 2 has no row length for unpacking).
       glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(p)]);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, page.size, count, GL_RGBA, GL_UNSIGNED_BYTE,
-                      &page.image.pixels[static_cast<std::size_t>(top) * page.size]);
+      const std::uint32_t* rows =
+          &page.image.pixels[static_cast<std::size_t>(changed.y) * page.size];
+      if (changed.width * 2 >= page.size) {
+        // Whole rows are contiguous already (GL ES 2 has no row length for unpacking).
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, changed.y, page.size, changed.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rows);
+      } else {
+        // A narrow change (a clip player's picture): copy just its columns together.
+        staging_.resize(static_cast<std::size_t>(changed.width) * changed.height);
+        for (int y = 0; y < changed.height; ++y)
+          std::copy_n(rows + static_cast<std::size_t>(y) * page.size + changed.x, changed.width,
+                      &staging_[static_cast<std::size_t>(y) * changed.width]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, changed.x, changed.y, changed.width, changed.height,
+                        GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+      }
       ++stats_.pageUploads;
     }
   }

@@ -106,6 +106,7 @@ class Renderer : public Service {
   GLint uPixelToClip_ = -1, uPage_ = -1, uPageTexel_ = -1;
   GLuint vertexBuffer_ = 0, indexBuffer_ = 0;
   std::vector<GLuint> pageTextures_;
+  std::vector<std::uint32_t> staging_;  // a narrow changed part of a page, for its upload
   bool derivatives_ = false;
   int drawableWidth_ = 0, drawableHeight_ = 0;
   PixelRect picture_;

@@ -200,8 +200,9 @@ std::vector<std::uint8_t> EncodeGif(const AnimatedClip& clip) {
     out.push_back(static_cast<std::uint8_t>((c >> 8) & 0xff));
     out.push_back(static_cast<std::uint8_t>((c >> 16) & 0xff));
   }
-  const std::uint8_t loop[] = {0x21, 0xff, 0x0b, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
-                               'E',  '2',  '.',  '0', '3', 1,   0,   0,   0};
+  // Loop for ever: the application extension "NETSCAPE2.0", sub-block 1, count 0.
+  const std::uint8_t loop[] = {0x21, 0xff, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                               'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
   out.insert(out.end(), loop, loop + sizeof loop);
 
   StringTable table;
