@@ -230,6 +230,10 @@ TEST(HeadlessRecording, DrawsOffscreenOnlyWhileARecorderRecords) {
     EXPECT_TRUE(player->IsPlaying());
     EXPECT_TRUE(RatingPrompt::IsShowing());
   }
+  int gifs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".gif" && entry.file_size() > 0) ++gifs;
+  EXPECT_EQ(gifs, 1) << "the showcase saves its clip into --data-dir";
   EXPECT_EQ(log.Errors(), 0) << log.Joined();
   EXPECT_FALSE(RatingPrompt::IsShowing()) << "the dialog went with its scene";
   Settings::SetFolder("");
