@@ -98,22 +98,24 @@ using Recording = servicestest::HiddenPictureTest;
 
 TEST_F(Recording, TheRingKeepsOnlyTheLastSecondsAtTheClipRate) {
   ScreenRecorder* recorder = world_->CreateObject("Recorder")->AddComponent<ScreenRecorder>();
+  recorder->clipSeconds = 2;
   recorder->StartRecording();
   const std::size_t bytes = recorder->BufferBytes();
-  Frames(400);  // 6.7 s at 60 frames a second: frames are taken at frame 1, 4, 8 ... 400
-  EXPECT_EQ(recorder->FramesKept(), 75);
+  EXPECT_EQ(bytes, 30u * 270 * 480);
+  Frames(160);  // 2.7 s at 60 frames a second: frames are taken at frame 1, 4, 8 ... 160
+  EXPECT_EQ(recorder->FramesKept(), 30);
   EXPECT_EQ(recorder->BufferBytes(), bytes) << "the ring never grows";
   ClipRef clip = recorder->StopRecording();
   ASSERT_NE(clip, nullptr);
   EXPECT_FALSE(recorder->IsRecording());
   EXPECT_EQ(recorder->BufferBytes(), 0u);
-  ASSERT_EQ(clip->FrameCount(), 75);
+  ASSERT_EQ(clip->FrameCount(), 30);
   EXPECT_EQ(clip->Width(), 270);
   EXPECT_EQ(clip->Height(), 480);
   EXPECT_EQ(clip->FramesPerSecond(), 15);
-  EXPECT_FLOAT_EQ(clip->DurationSeconds(), 5);
-  for (int i = 0; i < 75; ++i) {
-    const int frame = 400 - 4 * (74 - i);
+  EXPECT_FLOAT_EQ(clip->DurationSeconds(), 2);
+  for (int i = 0; i < 30; ++i) {
+    const int frame = 160 - 4 * (29 - i);
     EXPECT_EQ(ColorIndexOf(*clip, i), frame % kFrameColorCount) << "clip frame " << i;
   }
 }
