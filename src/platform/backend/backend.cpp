@@ -60,14 +60,7 @@ struct Backend {
   }
 };
 
-}  // namespace
-
-bool InstallBackend(Runtime& runtime) {
-  const RunOptions& options = runtime.options();
-  if (options.headless && options.screenshots.empty()) return true;
-  Log::SetMinLevel(options.logLevel);
-
-  auto b = std::make_shared<Backend>();
+WindowOptions WindowFor(const RunOptions& options) {
   WindowOptions wo;
   wo.visible = !options.headless;
   wo.vsync = wo.visible;
@@ -75,6 +68,56 @@ bool InstallBackend(Runtime& runtime) {
     wo.width = options.width;
     wo.height = options.height;
   }
+  return wo;
+}
+
+// A headless run draws nothing until a picture reader (a screen recorder) asks for pictures;
+// then this makes a hidden picture and a renderer that draws only the frames readers take.
+class OffscreenOnDemand : public Service {
+ public:
+  explicit OffscreenOnDemand(WindowOptions options) : options_(std::move(options)) {}
+
+  void PollInput() override {
+    World* world = World::Current();
+    if (tried_ || !world) return;
+    bool wanted = false;
+    world->ForEachService([&](Service& s) {
+      if (auto* r = dynamic_cast<PictureReader*>(&s)) wanted = wanted || r->WantsPictures();
+    });
+    if (!wanted) return;
+    tried_ = true;
+    std::string error;
+    std::shared_ptr<GlWindow> window = GlWindow::Create(options_, &error);
+    RendererOptions ro;
+    ro.drawOnlyForReaders = true;
+    std::unique_ptr<Renderer> renderer = window ? Renderer::Create(window, &error, ro) : nullptr;
+    if (!renderer) {
+      Log::Warning("The screen recorder records nothing in this headless run: " + error);
+      return;
+    }
+    Log::Info("Drawing offscreen for the screen recorder");
+    world->AddService(std::move(renderer));
+  }
+
+ private:
+  WindowOptions options_;
+  bool tried_ = false;
+};
+
+}  // namespace
+
+bool InstallBackend(Runtime& runtime) {
+  const RunOptions& options = runtime.options();
+  if (options.headless && options.screenshots.empty()) {
+    runtime.onStarted.push_back([](Runtime& rt) {
+      rt.world().AddService(std::make_unique<OffscreenOnDemand>(WindowFor(rt.options())));
+    });
+    return true;
+  }
+  Log::SetMinLevel(options.logLevel);
+
+  auto b = std::make_shared<Backend>();
+  const WindowOptions wo = WindowFor(options);
   std::string error;
   b->window = GlWindow::Create(wo, &error);
   if (!b->window) {

@@ -3,7 +3,10 @@
 //    each frame (with vsync, and never faster than the display refreshes);
 //  - --headless with a --screenshot: a hidden GL picture and the renderer, nothing else
 //    (frame time stays fixed, so runs remain reproducible);
-//  - --headless without screenshots: nothing at all, no window and no GL.
+//  - --headless without screenshots: no window and no GL, until a screen recorder records:
+//    then a hidden GL picture and the renderer are made (once), and a frame is drawn only
+//    when a recorder takes it (a quarter of the frames at the default rate). When no GL can
+//    be made, one warning says so and the recorder records nothing.
 // Screenshots are written as PNG files right after their frame (frame -1: the last one).
 #pragma once
 

@@ -118,8 +118,8 @@ int SpriteAtlas::OpenPage(int size) {
   page.packer.Insert(kWhiteBlock + 1, kWhiteBlock + 1, &x, &y);
   for (int j = 0; j < kWhiteBlock; ++j)
     for (int i = 0; i < kWhiteBlock; ++i) page.image.At(x + i, y + j) = 0xffffffffu;
-  page.dirtyTop = 0;
-  page.dirtyBottom = size;
+  page.dirtyTop = page.dirtyLeft = 0;
+  page.dirtyBottom = page.dirtyRight = size;
   pages_.push_back(std::move(page));
   return static_cast<int>(pages_.size()) - 1;
 }
@@ -159,9 +159,13 @@ void SpriteAtlas::Copy(const Sprite& sprite, const AtlasRegion& r) {
   if (page.dirtyBottom <= page.dirtyTop) {
     page.dirtyTop = r.y;
     page.dirtyBottom = r.y + r.height;
+    page.dirtyLeft = r.x;
+    page.dirtyRight = r.x + r.width;
   } else {
     page.dirtyTop = std::min(page.dirtyTop, r.y);
     page.dirtyBottom = std::max(page.dirtyBottom, r.y + r.height);
+    page.dirtyLeft = std::min(page.dirtyLeft, r.x);
+    page.dirtyRight = std::max(page.dirtyRight, r.x + r.width);
   }
 }
 
@@ -219,11 +223,18 @@ void SpriteAtlas::Refresh(const Sprite& sprite) {
 }
 
 bool SpriteAtlas::TakeDirtyRows(int page, int* top, int* count) {
+  AtlasRegion rect;
+  if (!TakeDirtyRect(page, &rect)) return false;
+  *top = rect.y;
+  *count = rect.height;
+  return true;
+}
+
+bool SpriteAtlas::TakeDirtyRect(int page, AtlasRegion* rect) {
   AtlasPage& p = pages_[static_cast<std::size_t>(page)];
   if (p.dirtyBottom <= p.dirtyTop) return false;
-  *top = p.dirtyTop;
-  *count = p.dirtyBottom - p.dirtyTop;
-  p.dirtyTop = p.dirtyBottom = 0;
+  *rect = {page, p.dirtyLeft, p.dirtyTop, p.dirtyRight - p.dirtyLeft, p.dirtyBottom - p.dirtyTop};
+  p.dirtyTop = p.dirtyBottom = p.dirtyLeft = p.dirtyRight = 0;
   return true;
 }
 

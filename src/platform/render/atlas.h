@@ -7,7 +7,7 @@
 //   edges never pick up a neighbour; each page starts with a small white block for plain
 //   quads, so they never break a batch.
 // - Pages hold premultiplied colour (transparent texels blend without dark fringes).
-// - Changed rows are tracked per page for texture uploads.
+// - The changed rectangle is tracked per page for texture uploads.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,7 @@ struct AtlasPage {
   Pixmap image;  // premultiplied
   SkylinePacker packer;
   int dirtyTop = 0, dirtyBottom = 0;  // changed rows [top, bottom)
+  int dirtyLeft = 0, dirtyRight = 0;  // and columns [left, right)
 };
 
 class SpriteAtlas {
@@ -71,6 +72,8 @@ class SpriteAtlas {
   static Vec2 WhiteTexel() { return {2.5f, 2.5f}; }
   // The changed rows of a page since the last call, then clears the mark; false when none.
   bool TakeDirtyRows(int page, int* top, int* count);
+  // The changed rectangle of a page since the last call, then clears the mark; false when none.
+  bool TakeDirtyRect(int page, AtlasRegion* rect);
   int PageSize() const { return pageSize_; }
 
  private:

@@ -36,6 +36,8 @@ Renderer::Renderer(std::shared_ptr<RenderSurface> surface, RendererOptions optio
 
 Renderer::~Renderer() {
   surface_->MakeCurrent();
+  if (scaledFramebuffer_) glDeleteFramebuffers(1, &scaledFramebuffer_);
+  if (scaledTexture_) glDeleteTextures(1, &scaledTexture_);
   if (!pageTextures_.empty())
     glDeleteTextures(static_cast<GLsizei>(pageTextures_.size()), pageTextures_.data());
   if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
@@ -97,8 +99,8 @@ void Renderer::UploadPages() {
   const SpriteAtlas& atlas = builder_.Atlas();
   for (int p = 0; p < atlas.PageCount(); ++p) {
     const AtlasPage& page = atlas.Page(p);
-    int top = 0, count = 0;
-    const bool dirty = builder_.Atlas().TakeDirtyRows(p, &top, &count);
+    AtlasRegion changed;
+    const bool dirty = builder_.Atlas().TakeDirtyRect(p, &changed);
     if (p >= static_cast<int>(pageTextures_.size())) {
       GLuint tex = 0;
       glGenTextures(1, &tex);
@@ -112,10 +114,22 @@ void Renderer::UploadPages() {
       pageTextures_.push_back(tex);
       ++stats_.pageUploads;
     } else if (dirty) {
-      // Whole rows keep the upload contiguous (GL ES 2 has no row length for unpacking).
       glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(p)]);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, page.size, count, GL_RGBA, GL_UNSIGNED_BYTE,
-                      &page.image.pixels[static_cast<std::size_t>(top) * page.size]);
+      const std::uint32_t* rows =
+          &page.image.pixels[static_cast<std::size_t>(changed.y) * page.size];
+      if (changed.width * 2 >= page.size) {
+        // Whole rows are contiguous already (GL ES 2 has no row length for unpacking).
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, changed.y, page.size, changed.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rows);
+      } else {
+        // A narrow change (a clip player's picture): copy just its columns together.
+        staging_.resize(static_cast<std::size_t>(changed.width) * changed.height);
+        for (int y = 0; y < changed.height; ++y)
+          std::copy_n(rows + static_cast<std::size_t>(y) * page.size + changed.x, changed.width,
+                      &staging_[static_cast<std::size_t>(y) * changed.width]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, changed.x, changed.y, changed.width, changed.height,
+                        GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+      }
       ++stats_.pageUploads;
     }
   }
@@ -176,6 +190,7 @@ void Renderer::Render() {
   pictureReady_ = false;
   World* world = World::Current();
   if (picture_.Empty() || !world) return;  // minimised
+  if (options_.drawOnlyForReaders && !WantedByReaders(*world)) return;
   const int w = picture_.width, h = picture_.height;
   builder_.Build(*world, w, h);
   UploadPages();
@@ -220,6 +235,22 @@ void Renderer::Render() {
   std::string e = gl::TakeError();
   if (!e.empty() && e != lastGlError_) Log::Error("Rendering: " + e);
   lastGlError_ = e;
+  HandToReaders(*world);
+}
+
+bool Renderer::WantedByReaders(World& world) const {
+  bool wanted = false;
+  world.ForEachService([&](Service& s) {
+    if (auto* r = dynamic_cast<PictureReader*>(&s)) wanted = wanted || r->WantsPictureNow();
+  });
+  return wanted;
+}
+
+void Renderer::HandToReaders(World& world) {
+  world.ForEachService([&](Service& s) {
+    if (auto* r = dynamic_cast<PictureReader*>(&s); r && r->WantsPictureNow())
+      r->PictureDrawn(*this);
+  });
 }
 
 bool Renderer::ReadPicture(Pixmap* out) {
@@ -235,6 +266,52 @@ bool Renderer::ReadPicture(Pixmap* out) {
   for (int y = 0; y < h; ++y)
     std::copy_n(&flipped.pixels[static_cast<std::size_t>(h - 1 - y) * w], w,
                 &out->pixels[static_cast<std::size_t>(y) * w]);
+  return gl::TakeError().empty();
+}
+
+bool Renderer::ReadScaledPicture(int width, int height, Pixmap* out) {
+  if (!pictureReady_ || width <= 0 || height <= 0) return false;
+  surface_->MakeCurrent();
+  if (width != scaledWidth_ || height != scaledHeight_ || !scaledFramebuffer_) {
+    if (scaledFramebuffer_) glDeleteFramebuffers(1, &scaledFramebuffer_);
+    if (scaledTexture_) glDeleteTextures(1, &scaledTexture_);
+    glGenTextures(1, &scaledTexture_);
+    glBindTexture(GL_TEXTURE_2D, scaledTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &scaledFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaledTexture_, 0);
+    scaledWidth_ = width;
+    scaledHeight_ = height;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
+      scaledWidth_ = scaledHeight_ = 0;
+      return false;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
+  glViewport(0, 0, width, height);
+  post_.Draw(builder_.Post());
+  // The UI goes over the post effects here too, so a clip shows what the player saw.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  DrawQuads(builder_.OverlayFirstQuad(), builder_.Batch().QuadCount());
+  glDisable(GL_BLEND);
+  if (out->width != width || out->height != height) *out = Pixmap(width, height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out->pixels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
+  glViewport(picture_.x, drawableHeight_ - picture_.y - picture_.height, picture_.width,
+             picture_.height);
+  // GL rows run bottom up.
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(&out->pixels[static_cast<std::size_t>(top) * width],
+                     &out->pixels[static_cast<std::size_t>(top + 1) * width],
+                     &out->pixels[static_cast<std::size_t>(bottom) * width]);
   return gl::TakeError().empty();
 }
 

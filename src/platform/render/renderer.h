@@ -5,7 +5,8 @@
 // in service order, untouched by the post effects. Sprite pictures live in texture pages, so
 // the batch breaks only on a page change (and once where the world's quads end).
 // Presenting (swapping buffers) is the backend's business: the finished picture can be
-// read back until then.
+// read back until then. After each frame drawn, every PictureReader service of the world gets
+// its turn to read it (the screen recorder).
 #pragma once
 
 #include <memory>
@@ -27,6 +28,22 @@ struct RendererOptions {
   // Use OES_standard_derivatives when the context has it (else texel rates per vertex).
   bool useDerivatives = true;
   Color barColor{0.02f, 0.02f, 0.03f, 1};  // the letterbox bars
+  // Draw a frame only when a PictureReader wants it (a headless run that only records).
+  bool drawOnlyForReaders = false;
+};
+
+class Renderer;
+
+// A service that reads finished pictures (the screen recorder).
+class PictureReader {
+ public:
+  virtual ~PictureReader() = default;
+  // True while it takes pictures at all: a headless run makes a hidden picture only then.
+  virtual bool WantsPictures() const = 0;
+  // True when it wants the picture of the frame being drawn.
+  virtual bool WantsPictureNow() const = 0;
+  // Called after a frame was drawn, while ReadScaledPicture can read it.
+  virtual void PictureDrawn(Renderer& renderer) = 0;
 };
 
 struct RenderStats {
@@ -55,6 +72,10 @@ class Renderer : public Service {
   // The finished picture of the last frame drawn, top row first; false when none was drawn.
   // Valid only until the backend presents it.
   bool ReadPicture(Pixmap* out);
+  // The last frame's picture drawn again at another size, top row first (its post effects
+  // are redrawn into a small framebuffer, so only that many pixels travel back from the GPU).
+  // out keeps its storage when it has that size already. False when no frame was drawn.
+  bool ReadScaledPicture(int width, int height, Pixmap* out);
   // Frames drawn so far (the backend presents when this moves).
   long long FramesDrawn() const { return framesDrawn_; }
   const RenderStats& LastFrame() const { return stats_; }
@@ -73,16 +94,22 @@ class Renderer : public Service {
   // Sends the frame's vertices to the GPU, then draws the batch's quads [from, to).
   void UploadBatch();
   void DrawQuads(int from, int to);
+  bool WantedByReaders(World& world) const;
+  void HandToReaders(World& world);
 
   std::shared_ptr<RenderSurface> surface_;
   RendererOptions options_;
   FrameBuilder builder_;
   PostPass post_;
   GLint defaultFramebuffer_ = 0;
+  // The small picture of ReadScaledPicture.
+  GLuint scaledTexture_ = 0, scaledFramebuffer_ = 0;
+  int scaledWidth_ = 0, scaledHeight_ = 0;
   GLuint program_ = 0;
   GLint uPixelToClip_ = -1, uPage_ = -1, uPageTexel_ = -1;
   GLuint vertexBuffer_ = 0, indexBuffer_ = 0;
   std::vector<GLuint> pageTextures_;
+  std::vector<std::uint32_t> staging_;  // a narrow changed part of a page, for its upload
   bool derivatives_ = false;
   int drawableWidth_ = 0, drawableHeight_ = 0;
   PixelRect picture_;

@@ -9,6 +9,7 @@
 #include "platform/runtime/input_script.h"
 #include "platform/services/application.h"
 #include "platform/services/url_opener.h"
+#include "platform/services/services_runtime.h"
 #include "platform/storage/settings.h"
 
 namespace engine {
@@ -44,6 +45,7 @@ int Runtime::Start() {
   // Extra data folders are searched before the game's own, so they can add or replace files.
   for (const std::string& dir : options_.assetDirs) Assets::AddRoot(dir);
   Settings::SetFolder(options_.dataDir.empty() ? Settings::DefaultFolder() : options_.dataDir);
+  ServicesRuntime::SetDataDir(options_.dataDir);
 
   AudioSystem::SetDeviceAllowed(!options_.headless);
   Application::SetDebugToolsRequested(options_.debug);

@@ -1,0 +1,134 @@
+// The screen recorder and the GIF writer on the real arena, drawn on the offscreen GL driver at
+// the default 540 x 960: a rendered frame with and without a recording running (each finished
+// with glFinish, so the GPU's part counts), one frame taken alone (the small redraw, its read
+// back and the palette lookup), the ring buffer's size, and writing a 5 s clip as a GIF.
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/backend/gl_window.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/data/loader.h"
+#include "platform/render/renderer.h"
+#include "platform/services/clip_player.h"
+#include "platform/services/gif_writer.h"
+#include "platform/services/screen_recorder.h"
+#include "platform/services/services_runtime.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+using namespace engine;
+
+struct Arena {
+  Arena() : logLevel(Log::MinLevel()) { Log::SetMinLevel(LogLevel::Warning); }
+  ~Arena() {
+    world.reset();
+    Log::SetMinLevel(logLevel);
+  }
+
+  LogLevel logLevel;
+  std::shared_ptr<GlWindow> window;
+  std::unique_ptr<World> world;
+  Renderer* renderer = nullptr;
+  ScreenRecorder* recorder = nullptr;
+  std::string error;
+
+  bool Open() {
+    WindowOptions o;
+    o.visible = false;
+    o.vsync = false;
+    window = GlWindow::Create(o, &error);
+    if (!window) return false;
+    world = std::make_unique<World>();
+    auto r = Renderer::Create(window, &error);
+    if (!r) return false;
+    renderer = r.get();
+    world->AddService(std::move(r));
+    InstallSceneLoading(*world);
+    if (!world->LoadSceneNow("Game")) {
+      error = "the Game scene does not load";
+      return false;
+    }
+    ServicesRuntime::Initialize();
+    recorder = world->CreateObject("Recorder")->AddComponent<ScreenRecorder>();
+    for (int i = 0; i < 30; ++i) Frame();  // settled, every page uploaded
+    return true;
+  }
+  void Frame() {
+    world->RunFrame(1.0f / 60);
+    glFinish();
+  }
+};
+
+// Arg 0: no recording; 1: recording at the default 15 frames a second (one frame in four).
+void BM_ArenaFrameRecording(benchmark::State& state) {
+  Arena arena;
+  if (!arena.Open()) return state.SkipWithError(arena.error.c_str());
+  if (state.range(0)) arena.recorder->StartRecording();
+  for (auto _ : state) arena.Frame();
+  state.counters["ring_MB"] = static_cast<double>(arena.recorder->BufferBytes()) / (1 << 20);
+  state.counters["frames_kept"] = arena.recorder->FramesKept();
+}
+BENCHMARK(BM_ArenaFrameRecording)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// One frame taken by itself, after the frame's own drawing is finished.
+void BM_TakeOneFrame(benchmark::State& state) {
+  Arena arena;
+  if (!arena.Open()) return state.SkipWithError(arena.error.c_str());
+  Pixmap small;
+  const ClipPalette& palette = *ClipPalette::Game();
+  std::vector<std::uint8_t> indices(270 * 480);
+  for (auto _ : state) {
+    state.PauseTiming();
+    arena.Frame();
+    state.ResumeTiming();
+    arena.renderer->ReadScaledPicture(270, 480, &small);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = palette.Nearest(small.pixels[i]);
+    benchmark::DoNotOptimize(indices.data());
+  }
+}
+BENCHMARK(BM_TakeOneFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// 5 s of the arena (75 frames of 270 x 480) written as a GIF file.
+void BM_WriteGifOfFiveSeconds(benchmark::State& state) {
+  Arena arena;
+  if (!arena.Open()) return state.SkipWithError(arena.error.c_str());
+  arena.recorder->StartRecording();
+  for (int i = 0; i < 300; ++i) arena.Frame();
+  ClipRef clip = arena.recorder->StopRecording();
+  const std::string path = (std::filesystem::temp_directory_path() / "wb_bench_clip.gif").string();
+  std::string error;
+  for (auto _ : state)
+    if (!WriteGif(*clip, path, &error)) return state.SkipWithError(error.c_str());
+  state.counters["frames"] = clip->FrameCount();
+  state.counters["file_KB"] = static_cast<double>(std::filesystem::file_size(path)) / 1024;
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteGifOfFiveSeconds)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The game-over screen's replay: a frame whose clip picture changes (arg 1: a 60 frames a second
+// clip, so every frame shows a new picture) against one whose picture stands still (arg 0).
+void BM_ClipPlayerFrame(benchmark::State& state) {
+  Arena arena;
+  if (!arena.Open()) return state.SkipWithError(arena.error.c_str());
+  arena.recorder->framesPerSecond = 60;
+  arena.recorder->clipSeconds = 1;
+  arena.recorder->StartRecording();
+  for (int i = 0; i < 60; ++i) arena.Frame();
+  ClipRef clip = arena.recorder->StopRecording();
+  Object* canvas = arena.world->CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  Object* o = arena.world->CreateObject("Clip", &canvas->transform);
+  o->AddComponent<UIRect>()->sizeDelta = {300, 534};
+  o->AddComponent<ClipPlayer>()->Play(clip, state.range(0) ? 0 : 1e9f, true);
+  for (auto _ : state) arena.Frame();
+}
+BENCHMARK(BM_ClipPlayerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "platform/services/screen_recorder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/data/reflect.h"
+#include "platform/render/renderer.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- ring
+
+void FrameRing::Reset(int width, int height, int capacity) {
+  frameBytes_ = static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0);
+  capacity_ = std::max(capacity, 0);
+  count_ = next_ = 0;
+  const std::size_t bytes = frameBytes_ * static_cast<std::size_t>(capacity_);
+  if (storage_.size() != bytes) {
+    storage_.clear();
+    storage_.shrink_to_fit();
+    storage_.resize(bytes);
+  }
+}
+
+std::uint8_t* FrameRing::NextSlot() {
+  if (capacity_ == 0 || frameBytes_ == 0) return nullptr;
+  return storage_.data() + frameBytes_ * static_cast<std::size_t>(next_);
+}
+
+void FrameRing::Commit() {
+  if (capacity_ == 0) return;
+  next_ = (next_ + 1) % capacity_;
+  count_ = std::min(count_ + 1, capacity_);
+}
+
+std::vector<std::uint8_t> FrameRing::TakeInOrder() {
+  std::vector<std::uint8_t> frames = std::move(storage_);
+  if (count_ == capacity_ && capacity_ > 0) {
+    // Full: the oldest frame is the one the next frame would overwrite.
+    std::rotate(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frameBytes_) * next_,
+                frames.end());
+  }
+  frames.resize(frameBytes_ * static_cast<std::size_t>(count_));
+  storage_ = {};
+  capacity_ = count_ = next_ = 0;
+  return frames;
+}
+
+// ---------------------------------------------------------------- the world's recorders
+
+// Hands the finished picture to the recorders of a world that are recording.
+class RecorderService : public Service, public PictureReader {
+ public:
+  void Add(ScreenRecorder* r) {
+    for (const Ref<ScreenRecorder>& have : recorders_)
+      if (have.get() == r) return;
+    recorders_.push_back(Ref<ScreenRecorder>(r));
+  }
+
+  bool WantsPictures() const override {
+    for (const Ref<ScreenRecorder>& r : recorders_)
+      if (r && r->IsRecording()) return true;
+    return false;
+  }
+  bool WantsPictureNow() const override {
+    const World* world = World::Current();
+    if (!world) return false;
+    for (const Ref<ScreenRecorder>& r : recorders_)
+      if (r && r->WantsPictureNow(world->time().realTime, world->time().timeScale)) return true;
+    return false;
+  }
+  void PictureDrawn(Renderer& renderer) override {
+    std::erase_if(recorders_, [](const Ref<ScreenRecorder>& r) { return !r; });
+    const World* world = World::Current();
+    if (!world) return;
+    const double now = world->time().realTime;
+    for (const Ref<ScreenRecorder>& r : recorders_)
+      if (r->WantsPictureNow(now, world->time().timeScale)) r->Take(renderer, now);
+  }
+
+ private:
+  std::vector<Ref<ScreenRecorder>> recorders_;
+};
+
+// ---------------------------------------------------------------- recorder
+
+void ScreenRecorder::StartRecording() {
+  recording_ = false;
+  ring_.Reset(0, 0, 0);
+  auto fail = [this](std::string_view problem) {
+    Log::Error(
+        Format("Screen recorder on '{0}': {1}; nothing is recorded", object().Path(), problem));
+  };
+  if (!(clipSeconds > 0) || !std::isfinite(clipSeconds))
+    return fail(Format("clipSeconds must be above 0, not {0}", clipSeconds));
+  if (framesPerSecond < 1 || framesPerSecond > 60)
+    return fail(Format("framesPerSecond must be 1 to 60, not {0}", framesPerSecond));
+  if (width < 8 || height < 8 || width > 2048 || height > 2048)
+    return fail(
+        Format("the clip size must be 8 to 2048 pixels a side, not {0} x {1}", width, height));
+  const double frames = std::ceil(static_cast<double>(clipSeconds) * framesPerSecond - 1e-6);
+  const double bytes = frames * width * height;
+  if (bytes > static_cast<double>(kMaxBufferBytes))
+    return fail(Format(
+        "{0} s at {1} frames a second and {2} x {3} would need {4} MB, more than {5}", clipSeconds,
+        framesPerSecond, width, height, static_cast<long long>(std::ceil(bytes / (1 << 20))),
+        static_cast<long long>(kMaxBufferBytes >> 20)));
+
+  World* world = object().GetWorld();
+  if (!world) return;
+  if (!palette_) palette_ = ClipPalette::Game();
+  clipWidth_ = width;
+  clipHeight_ = height;
+  clipRate_ = framesPerSecond;
+  ring_.Reset(width, height, static_cast<int>(frames));
+  nextFrameAt_ = world->time().realTime;
+  recording_ = true;
+  world->GetService<RecorderService>().Add(this);
+}
+
+ClipRef ScreenRecorder::StopRecording() {
+  if (!recording_) return nullptr;
+  recording_ = false;
+  return std::make_shared<const AnimatedClip>(clipWidth_, clipHeight_, clipRate_,
+                                              ring_.TakeInOrder(), palette_);
+}
+
+void ScreenRecorder::OnDestroy() {
+  recording_ = false;
+  ring_.Reset(0, 0, 0);
+}
+
+bool ScreenRecorder::WantsPictureNow(double now, float timeScale) const {
+  return recording_ && timeScale > 0 && now + kTimeEpsilon >= nextFrameAt_;
+}
+
+void ScreenRecorder::Take(Renderer& renderer, double now) {
+  const double interval = 1.0 / clipRate_;
+  // Keep to the rate's grid; after a stall (or a pause) pick it up from now.
+  nextFrameAt_ += interval;
+  if (nextFrameAt_ + kTimeEpsilon < now) nextFrameAt_ = now + interval;
+  std::uint8_t* slot = ring_.NextSlot();
+  if (!slot || !renderer.ReadScaledPicture(clipWidth_, clipHeight_, &scratch_)) return;
+  const ClipPalette& palette = *palette_;
+  const std::uint32_t* src = scratch_.pixels.data();
+  const std::size_t n = scratch_.pixels.size();
+  for (std::size_t i = 0; i < n; ++i) slot[i] = palette.Nearest(src[i]);
+  ring_.Commit();
+}
+
+WB_REGISTER_COMPONENT(ScreenRecorder, "ScreenRecorder") {
+  t.WB_FIELD(clipSeconds)
+      .WB_FIELD(framesPerSecond)
+      .WB_FIELD(width)
+      .WB_FIELD(height)
+      .Op("StartRecording", &ScreenRecorder::StartRecording)
+      .Op("StopRecording", &ScreenRecorder::StopRecording);
+}
+
+}  // namespace engine

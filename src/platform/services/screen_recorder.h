@@ -1,0 +1,88 @@
+// The screen recorder: while recording, it keeps the last seconds of the finished picture (UI
+// and post effects included) in a ring buffer of small frames, and stopping hands them over as
+// an AnimatedClip.
+//
+// Rules:
+// - frames are taken at framesPerSecond of real time, from the picture the renderer has just
+//   drawn, redrawn on the GPU at width x height, so one small picture is read back per frame
+//   taken (270 x 480 at 15 a second by default: a quarter of the screen's pixels at a quarter
+//   of its rate, smooth enough for a replay, 9.7 MB for 5 s);
+// - nothing is taken while the time scale is 0: a paused game or a tip screen stands still,
+//   so it would only push the run's real last seconds out of the clip;
+// - the ring holds clipSeconds * framesPerSecond frames, allocated when recording starts, so
+//   recording allocates nothing per frame; the oldest frame makes room for the newest;
+// - a headless run with no picture of its own draws offscreen while a recorder records (see
+//   backend.h); without a renderer the recorder records nothing and its clips are empty;
+// - the settings are read when recording starts; bad ones are an error in the log and nothing
+//   is recorded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/render/pixmap.h"
+#include "platform/services/animated_clip.h"
+
+namespace engine {
+
+class Renderer;
+
+// Room for a fixed number of frames of palette indices; the oldest is overwritten first.
+class FrameRing {
+ public:
+  // Allocates room for `capacity` frames and forgets what was kept.
+  void Reset(int width, int height, int capacity);
+  // Where the next frame goes (the oldest one once full); Commit keeps it.
+  std::uint8_t* NextSlot();
+  void Commit();
+  int Count() const { return count_; }
+  int Capacity() const { return capacity_; }
+  std::size_t Bytes() const { return storage_.size(); }
+  // The kept frames, oldest first; the ring is left empty and holds no memory.
+  std::vector<std::uint8_t> TakeInOrder();
+
+ private:
+  std::vector<std::uint8_t> storage_;
+  std::size_t frameBytes_ = 0;
+  int capacity_ = 0, count_ = 0, next_ = 0;
+};
+
+class ScreenRecorder : public Component {
+ public:
+  float clipSeconds = 5;     // how much of the end of a recording a clip keeps
+  int framesPerSecond = 15;  // 1 to 60
+  int width = 270;           // clip size in pixels (keep the picture's 9:16)
+  int height = 480;
+
+  // Starts keeping the picture; a recording in progress starts over.
+  void StartRecording();
+  // Ends the recording and hands over what it kept (possibly no frames); null when it was
+  // not recording.
+  ClipRef StopRecording();
+  bool IsRecording() const { return recording_; }
+  // Frames kept so far and the ring's size in bytes.
+  int FramesKept() const { return ring_.Count(); }
+  std::size_t BufferBytes() const { return ring_.Bytes(); }
+
+  // The largest ring the settings may ask for.
+  static constexpr std::size_t kMaxBufferBytes = 64u << 20;
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  friend class RecorderService;
+  bool WantsPictureNow(double now, float timeScale) const;
+  void Take(Renderer& renderer, double now);
+
+  FrameRing ring_;
+  bool recording_ = false;
+  int clipWidth_ = 0, clipHeight_ = 0, clipRate_ = 1;
+  double nextFrameAt_ = 0;
+  Pixmap scratch_;
+  std::shared_ptr<const ClipPalette> palette_;
+};
+
+}  // namespace engine
