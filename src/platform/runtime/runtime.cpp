@@ -8,8 +8,8 @@
 #include "platform/data/loader.h"
 #include "platform/runtime/input_script.h"
 #include "platform/services/application.h"
-#include "platform/services/url_opener.h"
 #include "platform/services/services_runtime.h"
+#include "platform/services/url_opener.h"
 #include "platform/storage/settings.h"
 
 namespace engine {
