@@ -5,7 +5,7 @@
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "combat/projectile.h"
-#include "platform/core/input.h"
+#include "platform/input/input.h"
 #include "platform/core/time.h"
 #include "run/power_ups/base_power_up.h"
 

@@ -4,7 +4,7 @@
 
 #include "audio/sound_manager.h"
 #include "combat/living_being.h"
-#include "platform/core/input.h"
+#include "platform/input/input.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/data/reflect.h"

@@ -9,7 +9,7 @@
 #include "combat/player_controller.h"
 #include "combat/weapon.h"
 #include "platform/physics/physics.h"
-#include "platform/runtime/input_script.h"
+#include "platform/input/input_script.h"
 #include "test_support.h"
 
 namespace combat_test {

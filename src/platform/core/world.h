@@ -30,7 +30,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
-#include "platform/core/input.h"
+#include "platform/input/input.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
 
