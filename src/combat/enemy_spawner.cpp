@@ -8,6 +8,7 @@
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/data/loader.h"
 #include "platform/data/reflect.h"
 
 namespace Whirlboom {

@@ -2,6 +2,7 @@
 
 #include "combat/enemy_spawner.h"
 #include "combat_fixture.h"
+#include "platform/data/loader.h"
 
 namespace {
 

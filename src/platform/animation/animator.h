@@ -64,7 +64,7 @@
 
 #include "platform/animation/sprite_resolver.h"
 #include "platform/core/component.h"
-#include "platform/data/reflect.h"
+#include "platform/data/named_asset.h"
 
 namespace engine {
 
@@ -119,10 +119,9 @@ class Animator : public Component {
 };
 
 template <>
-struct FieldCodec<const AnimatorController*> {
-  static constexpr bool kRemappable = false;
-  static void Load(const AnimatorController*& out, const Json& j, LoadContext& ctx);
-  static void Remap(const AnimatorController*&, const RemapTable&) {}
+struct NamedAsset<AnimatorController> {
+  static constexpr const char* kExpected = "the name of an animation controller";
+  static const AnimatorController& Get(std::string_view name);
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
 
 namespace engine {
 namespace {
@@ -487,9 +488,11 @@ bool AnimatorController::FirstWarning(std::string_view key) const {
   return warned_.emplace(key).second;
 }
 
-std::unique_ptr<AnimatorController> AnimatorController::Parse(const Json& j,
-                                                              const std::string& file,
-                                                              std::string name) {
+namespace {
+
+// Builds a controller from the JSON of a file; throws DataError naming `file`.
+std::unique_ptr<AnimatorController> ParseController(const Json& j, const std::string& file,
+                                                    std::string name) {
   auto c = std::make_unique<AnimatorController>();
   c->name = std::move(name);
   c->file = file;
@@ -499,6 +502,14 @@ std::unique_ptr<AnimatorController> AnimatorController::Parse(const Json& j,
     throw DataError(file + ": " + e.what());
   }
   return c;
+}
+
+}  // namespace
+
+std::unique_ptr<AnimatorController> AnimatorController::Parse(std::string_view text,
+                                                              const std::string& file,
+                                                              std::string name) {
+  return ParseController(ParseDataText(text, file), file, std::move(name));
 }
 
 const AnimatorController& AnimatorController::Get(std::string_view name) {
@@ -518,7 +529,7 @@ const AnimatorController& AnimatorController::Get(std::string_view name) {
   } catch (const std::runtime_error& e) {
     throw DataError(e.what());
   }
-  auto c = Parse(j, file, std::string(name));
+  auto c = ParseController(j, file, std::string(name));
   const AnimatorController& ref = *c;
   loaded.emplace(std::string(name), std::move(c));
   return ref;

@@ -3,6 +3,7 @@
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
 #include "platform/render/tint.h"
 
 namespace engine {
@@ -24,8 +25,10 @@ std::optional<const Sprite*> SpriteLibrary::Find(std::string_view category,
   return l->second;
 }
 
-std::unique_ptr<SpriteLibrary> SpriteLibrary::Parse(const Json& j, const std::string& file,
-                                                    std::string name) {
+namespace {
+
+std::unique_ptr<SpriteLibrary> ParseLibrary(const Json& j, const std::string& file,
+                                            std::string name) {
   auto lib = std::make_unique<SpriteLibrary>();
   lib->name = std::move(name);
   lib->file = file;
@@ -37,7 +40,7 @@ std::unique_ptr<SpriteLibrary> SpriteLibrary::Parse(const Json& j, const std::st
   for (auto c = j["categories"].begin(); c != j["categories"].end(); ++c) {
     std::string where = "category '" + c.key() + "'";
     if (!c.value().is_object()) fail(where + ": expected {label: sprite name}");
-    Labels& labels = lib->categories[c.key()];
+    SpriteLibrary::Labels& labels = lib->categories[c.key()];
     for (auto l = c.value().begin(); l != c.value().end(); ++l) {
       std::string at = where + ": label '" + l.key() + "'";
       if (l.value().is_null()) {
@@ -58,6 +61,13 @@ std::unique_ptr<SpriteLibrary> SpriteLibrary::Parse(const Json& j, const std::st
   return lib;
 }
 
+}  // namespace
+
+std::unique_ptr<SpriteLibrary> SpriteLibrary::Parse(std::string_view text, const std::string& file,
+                                                    std::string name) {
+  return ParseLibrary(ParseDataText(text, file), file, std::move(name));
+}
+
 const SpriteLibrary& SpriteLibrary::Get(std::string_view name) {
   auto& loaded = Loaded();
   if (auto it = loaded.find(name); it != loaded.end()) return *it->second;
@@ -75,7 +85,7 @@ const SpriteLibrary& SpriteLibrary::Get(std::string_view name) {
   } catch (const std::runtime_error& e) {
     throw DataError(e.what());
   }
-  auto lib = Parse(j, file, std::string(name));
+  auto lib = ParseLibrary(j, file, std::string(name));
   const SpriteLibrary& ref = *lib;
   loaded.emplace(std::string(name), std::move(lib));
   return ref;
@@ -85,17 +95,7 @@ void SpriteLibrary::Clear() {
   Loaded().clear();
 }
 
-void FieldCodec<const SpriteLibrary*>::Load(const SpriteLibrary*& out, const Json& j,
-                                            LoadContext& ctx) {
-  out = nullptr;
-  if (j.is_null()) return;
-  if (!j.is_string())
-    ctx.Fail("expected the name of a sprite library or null, got " + JsonTypeName(j));
-  try {
-    out = &SpriteLibrary::Get(j.get<std::string>());
-  } catch (const DataError& e) {
-    ctx.Fail(e.what());
-  }
+const SpriteLibrary& NamedAsset<SpriteLibrary>::Get(std::string_view name) {
+  return SpriteLibrary::Get(name);
 }
-
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "platform/animation/sprite_library.h"
 #include "platform/core/log.h"
+#include "platform/data/reflect.h"
 #include "platform/render/tint.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/core/component.h"
-#include "platform/data/reflect.h"
+#include "platform/data/named_asset.h"
 
 namespace engine {
 
@@ -36,10 +36,9 @@ class SpriteResolver : public Component {
 };
 
 template <>
-struct FieldCodec<const SpriteLibrary*> {
-  static constexpr bool kRemappable = false;
-  static void Load(const SpriteLibrary*& out, const Json& j, LoadContext& ctx);
-  static void Remap(const SpriteLibrary*&, const RemapTable&) {}
+struct NamedAsset<SpriteLibrary> {
+  static constexpr const char* kExpected = "the name of a sprite library";
+  static const SpriteLibrary& Get(std::string_view name);
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "platform/audio/params.h"
 #include "platform/audio/synth.h"
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
 
 namespace engine {
 namespace {
@@ -103,17 +104,6 @@ void AudioClips::LoadAll() {
 
 void AudioClips::Clear() {
   Library().clear();
-}
-
-void FieldCodec<const AudioClip*>::Load(const AudioClip*& out, const Json& j, LoadContext& ctx) {
-  out = nullptr;
-  if (j.is_null()) return;
-  if (!j.is_string()) ctx.Fail("expected a clip name or null, got " + JsonTypeName(j));
-  try {
-    out = &AudioClips::Get(j.get<std::string>());
-  } catch (const DataError& e) {
-    ctx.Fail(e.what());
-  }
 }
 
 }  // namespace engine

@@ -48,7 +48,7 @@ void RemapFrom(ObjectTree& tree, std::size_t first, const RemapTable& table) {
       const TypeInfo* info = Reflection::TypeOf(typeid(*c));
       Component* comp = c.get();
       info->ForEachField([&](const FieldInfo& f) {
-        if (f.remap) f.remap(static_cast<void*>(comp), table);
+        if (f.remappable) f.access->Remap(static_cast<void*>(comp), table);
       });
     }
   }
@@ -104,7 +104,7 @@ void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext&
       }
       const FieldInfo* f = info->FindField(it.key());
       if (!f) ctx.Fail("unknown field of " + type);
-      f->load(static_cast<void*>(target), it.value(), ctx);
+      f->access->Load(static_cast<void*>(target), it.value(), ctx);
     }
     ctx.field.clear();
   }

@@ -18,6 +18,7 @@
 
 #include "platform/core/world.h"
 #include "platform/data/reflect.h"
+#include "platform/data/template_ref.h"
 
 namespace engine {
 
@@ -43,27 +44,6 @@ class Templates {
   static bool Exists(std::string_view name);
   // Forget every loaded template (tests).
   static void Clear();
-};
-
-// A field that names a template: {"template": "Projectile_Pellet"} or null.
-class TemplateRef {
- public:
-  TemplateRef() = default;
-  explicit TemplateRef(const Template* t) : template_(t) {}
-  const Template* get() const { return template_; }
-  const Template* operator->() const { return template_; }
-  explicit operator bool() const { return template_ != nullptr; }
-  bool operator==(const TemplateRef& o) const { return template_ == o.template_; }
-
- private:
-  const Template* template_ = nullptr;
-};
-
-template <>
-struct FieldCodec<TemplateRef> {
-  static constexpr bool kRemappable = false;
-  static void Load(TemplateRef& out, const Json& j, LoadContext& ctx);
-  static void Remap(TemplateRef&, const RemapTable&) {}
 };
 
 // Copies a template into the current world: at the template's own placement unless a

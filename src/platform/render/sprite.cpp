@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
 
 namespace engine {
 namespace {
@@ -72,8 +73,9 @@ Color UnpackColor(std::uint32_t v) {
           ((v >> 24) & 255) / 255.0f};
 }
 
-std::vector<std::unique_ptr<Sprite>> Sprites::ParseSheet(const Json& sheet,
-                                                         const std::string& file) {
+namespace {
+
+std::vector<std::unique_ptr<Sprite>> ParseSheetData(const Json& sheet, const std::string& file) {
   if (!sheet.is_object()) throw DataError(file + ": a sprite sheet must be a JSON object");
   for (auto it = sheet.begin(); it != sheet.end(); ++it)
     if (it.key() != "pixelsPerUnit" && it.key() != "palette" && it.key() != "sprites")
@@ -154,6 +156,13 @@ std::vector<std::unique_ptr<Sprite>> Sprites::ParseSheet(const Json& sheet,
   return out;
 }
 
+}  // namespace
+
+std::vector<std::unique_ptr<Sprite>> Sprites::ParseSheet(std::string_view text,
+                                                         const std::string& file) {
+  return ParseSheetData(ParseDataText(text, file), file);
+}
+
 void Sprites::LoadAll() {
   Library& lib = Lib();
   if (lib.loaded) return;
@@ -166,7 +175,7 @@ void Sprites::LoadAll() {
     } catch (const std::runtime_error& e) {
       throw DataError(e.what());
     }
-    for (auto& s : ParseSheet(j, path)) {
+    for (auto& s : ParseSheetData(j, path)) {
       if (auto it = lib.sprites.find(s->name); it != lib.sprites.end())
         throw DataError(
             Format("{0}: sprite {1} is also defined in {2}", path, s->name, it->second->file));
@@ -215,18 +224,6 @@ void Sprites::Clear() {
   Lib().loaded = false;
   Lib().palette.clear();
   Lib().paletteRead = false;
-}
-
-void FieldCodec<const Sprite*>::Load(const Sprite*& out, const Json& j, LoadContext& ctx) {
-  out = nullptr;
-  if (j.is_null()) return;
-  if (!j.is_string()) ctx.Fail("expected a sprite name or null, got " + JsonTypeName(j));
-  try {
-    out = Sprites::Find(j.get<std::string>());
-  } catch (const DataError& e) {
-    ctx.Fail(e.what());
-  }
-  if (!out) ctx.Fail("no sprite named " + j.get<std::string>());
 }
 
 }  // namespace engine

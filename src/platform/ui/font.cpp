@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
 
 namespace engine {
 namespace {
@@ -147,8 +148,14 @@ char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
   return c;
 }
 
-std::unique_ptr<PixelFont> PixelFont::Parse(const Json& j, const std::string& file,
-                                            std::string name) {
+class FontFileReader {
+ public:
+  // Builds a font from a font file's JSON; throws DataError naming the file and the glyph.
+  static std::unique_ptr<PixelFont> Parse(const Json& j, const std::string& file, std::string name);
+};
+
+std::unique_ptr<PixelFont> FontFileReader::Parse(const Json& j, const std::string& file,
+                                                 std::string name) {
   if (!j.is_object()) throw DataError(file + ": a font file must be a JSON object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     static const char* const kKeys[] = {"lineHeight", "top",      "cellHeight",
@@ -242,6 +249,11 @@ std::map<std::string, std::unique_ptr<PixelFont>, std::less<>>& Loaded() {
 
 }  // namespace
 
+std::unique_ptr<PixelFont> PixelFont::Parse(std::string_view text, const std::string& file,
+                                            std::string name) {
+  return FontFileReader::Parse(ParseDataText(text, file), file, std::move(name));
+}
+
 const PixelFont& Fonts::Get(std::string_view name) {
   auto& fonts = Loaded();
   if (auto it = fonts.find(name); it != fonts.end()) return *it->second;
@@ -257,7 +269,7 @@ const PixelFont& Fonts::Get(std::string_view name) {
   } catch (const std::runtime_error& e) {
     throw DataError(e.what());
   }
-  auto font = PixelFont::Parse(j, path, std::string(name));
+  auto font = FontFileReader::Parse(j, path, std::string(name));
   font->Page();  // registered now, so the renderer can place it with the other sprites
   const PixelFont& ref = *font;
   fonts.emplace(std::string(name), std::move(font));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/data/reflect.h"
 #include "test_support.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "platform/data/loader.h"
+#include "platform/data/reflect.h"
 #include "platform/input/input_script.h"
 #include "ui_test_support.h"
 
