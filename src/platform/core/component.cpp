@@ -73,7 +73,7 @@ void Component::operator delete(void* p, std::size_t size) {
 }
 
 bool ComponentAlive(Handle h) {
-  auto* c = static_cast<Component*>(HandleTable::Resolve(h));
+  Component* c = HandleTable::ResolveComponent(h);
   return c && !c->IsDestroyed();
 }
 

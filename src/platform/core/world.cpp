@@ -515,8 +515,7 @@ void World::RunDelayedCalls() {
   for (std::size_t idx : due) {
     DelayedCall& d = calls_[idx];
     if (d.cancelled) continue;
-    void* p = HandleTable::Resolve(d.owner);
-    Component* c = static_cast<Component*>(p);
+    Component* c = HandleTable::ResolveComponent(d.owner);
     if (!c || c->destroyed_) {
       d.cancelled = true;
       continue;
@@ -555,7 +554,7 @@ void World::RunRoutines() {
   for (std::size_t i = 0; i < n; ++i) {
     RunningRoutine* r = routines_[i].get();
     if (r->stopped) continue;
-    Component* c = static_cast<Component*>(HandleTable::Resolve(r->owner));
+    Component* c = HandleTable::ResolveComponent(r->owner);
     if (!c || c->destroyed_) {
       r->stopped = true;
       continue;
