@@ -64,7 +64,7 @@ void EnemySpawner::Update() {
 
 engine::Object* EnemySpawner::ChooseSpawnPoint() {
   if (spawnPoints.empty()) {
-    WarnOnce(_warnedEmpty, "no spawn points");
+    WarnOnce(_warnedNoPoint, "no spawn points");
     return nullptr;
   }
   engine::Vec2 hero;

@@ -452,10 +452,11 @@ void World::RunPhysics(float realDt) {
 }
 
 void World::DeliverTriggerContact(Object* triggerObject, Collider2D& other) {
-  if (!triggerObject || triggerObject->destroyed_) return;
+  if (!triggerObject || triggerObject->destroyed_ || !triggerObject->activeInHierarchy_) return;
   for (std::size_t i = 0; i < triggerObject->components_.size(); ++i) {
     Component* c = triggerObject->components_[i].get();
-    if (!c->enableNotified_ || c->destroyed_) continue;
+    // Disabled components hear contacts too; only frame and step calls wait for enabling.
+    if (!c->woken_ || c->destroyed_) continue;
     SafeCall(c, "OnTriggerContact", [c, &other] { c->OnTriggerContact(other); });
   }
 }
