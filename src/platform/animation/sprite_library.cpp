@@ -4,13 +4,14 @@
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
 #include "platform/data/field_codec.h"
+#include "platform/data/file_cache.h"
 #include "platform/render/tint.h"
 
 namespace engine {
 namespace {
 
-std::map<std::string, std::unique_ptr<SpriteLibrary>, std::less<>>& Loaded() {
-  static std::map<std::string, std::unique_ptr<SpriteLibrary>, std::less<>> loaded;
+FileCache<SpriteLibrary>& Loaded() {
+  static FileCache<SpriteLibrary> loaded;
   return loaded;
 }
 
@@ -69,30 +70,16 @@ std::unique_ptr<SpriteLibrary> SpriteLibrary::Parse(std::string_view text, const
 }
 
 const SpriteLibrary& SpriteLibrary::Get(std::string_view name) {
-  auto& loaded = Loaded();
-  if (auto it = loaded.find(name); it != loaded.end()) return *it->second;
-  std::string file;
-  try {
-    file = Assets::Find("sprite_libraries", name, ".library.json");
-  } catch (const std::exception& e) {
-    throw DataError(e.what());
-  }
-  if (file.empty())
-    throw DataError(Format("no sprite library named {0} (looked for {0}.library.json)", name));
-  Json j;
-  try {
-    j = ReadJsonFile(file);
-  } catch (const std::runtime_error& e) {
-    throw DataError(e.what());
-  }
-  auto lib = ParseLibrary(j, file, std::string(name));
-  const SpriteLibrary& ref = *lib;
-  loaded.emplace(std::string(name), std::move(lib));
-  return ref;
+  return *Loaded().GetOrMake(name, [name] {
+    std::string file = FindDataFile("sprite_libraries", name, ".library.json");
+    if (file.empty())
+      throw DataError(Format("no sprite library named {0} (looked for {0}.library.json)", name));
+    return ParseLibrary(ReadDataFile(file), file, std::string(name));
+  });
 }
 
 void SpriteLibrary::Clear() {
-  Loaded().clear();
+  Loaded().Clear();
 }
 
 const SpriteLibrary& NamedAsset<SpriteLibrary>::Get(std::string_view name) {

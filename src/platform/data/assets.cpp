@@ -124,6 +124,14 @@ nlohmann::json ReadJsonFile(const std::string& path) {
   return ParseJsonText(buffer.str(), path);
 }
 
+std::string FindDataFile(std::string_view kind, std::string_view name, std::string_view suffix) {
+  try {
+    return Assets::Find(kind, name, suffix);
+  } catch (const std::exception& e) {
+    throw DataError(e.what());
+  }
+}
+
 nlohmann::json ReadDataFile(const std::string& path) {
   try {
     return ReadJsonFile(path);

@@ -26,6 +26,9 @@ class Assets {
   static void Rescan();
 };
 
+// Assets::Find for data caches: two files under one name is a DataError.
+std::string FindDataFile(std::string_view kind, std::string_view name, std::string_view suffix);
+
 // Reads a JSON file that may contain // and /* */ comments. Throws std::runtime_error
 // naming the file, line and column on a syntax error or when the file cannot be read.
 nlohmann::json ReadJsonFile(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/data/file_cache.h"
 
 namespace engine {
 namespace {
@@ -61,7 +62,7 @@ void RegisterSubtree(Object* o, const std::string& path, LoadContext& ctx) {
 }
 
 struct TemplateStore {
-  std::map<std::string, std::unique_ptr<Template>, std::less<>> loaded;
+  FileCache<Template> loaded;
   std::set<std::string, std::less<>> loading;
 };
 
@@ -247,35 +248,25 @@ Object* BuildObject(const Json& j, Transform* parent, const std::string& parentP
 
 const Template& Templates::Get(std::string_view name) {
   TemplateStore& s = Store();
-  if (auto it = s.loaded.find(name); it != s.loaded.end()) return *it->second;
-  std::string file;
-  try {
-    file = Assets::Find("templates", name, ".json");
-  } catch (const std::exception& e) {
-    throw DataError(e.what());
-  }
+  if (const Template* t = s.loaded.Find(name)) return *t;
+  std::string file = FindDataFile("templates", name, ".json");
   if (file.empty()) throw DataError(Format("no template named {0}", name));
   auto t = std::make_unique<Template>();
   Template* raw = t.get();
   raw->name_ = std::string(name);
   raw->file_ = file;
   // Registered before it is built, so that a template may name itself in a field.
-  s.loaded.emplace(std::string(name), std::move(t));
+  s.loaded.Add(std::string(name), std::move(t));
   s.loading.insert(std::string(name));
   try {
-    Json j;
-    try {
-      j = ReadJsonFile(file);
-    } catch (const std::runtime_error& e) {
-      throw DataError(e.what());
-    }
+    Json j = ReadDataFile(file);
     LoadContext ctx;
     ctx.file = file;
     raw->root_ = BuildObject(j, nullptr, "", raw->prototype_, ctx, raw->name_);
     ctx.RunDeferred();
   } catch (...) {
     s.loading.erase(std::string(name));
-    s.loaded.erase(std::string(name));
+    s.loaded.Remove(name);
     throw;
   }
   s.loading.erase(std::string(name));
@@ -283,7 +274,7 @@ const Template& Templates::Get(std::string_view name) {
 }
 
 bool Templates::Exists(std::string_view name) {
-  if (Store().loaded.count(name)) return true;
+  if (Store().loaded.Find(name)) return true;
   try {
     return !Assets::Find("templates", name, ".json").empty();
   } catch (...) {
@@ -292,7 +283,7 @@ bool Templates::Exists(std::string_view name) {
 }
 
 void Templates::Clear() {
-  Store().loaded.clear();
+  Store().loaded.Clear();
 }
 
 void FieldCodec<TemplateRef>::Load(TemplateRef& out, const Json& j, LoadContext& ctx) {

@@ -5,6 +5,7 @@
 
 #include "platform/data/assets.h"
 #include "platform/data/field_codec.h"
+#include "platform/data/file_cache.h"
 
 namespace engine {
 namespace {
@@ -13,7 +14,7 @@ using Palette = std::map<char, std::uint32_t>;
 
 struct Library {
   bool loaded = false;
-  std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites;
+  FileCache<Sprite> sprites;
   bool paletteRead = false;
   Palette palette;
 };
@@ -45,12 +46,7 @@ const Palette& SharedPalette() {
     Lib().paletteRead = true;
     std::string path = Assets::Find("sprites", "palette", ".json");
     if (!path.empty()) {
-      Json j;
-      try {
-        j = ReadJsonFile(path);
-      } catch (const std::runtime_error& e) {
-        throw DataError(e.what());
-      }
+      Json j = ReadDataFile(path);
       if (!j.is_object() || !j.contains("colors"))
         throw DataError(path + ": expected {\"colors\": {...}}");
       ReadPalette(j["colors"], path, &palette);
@@ -169,27 +165,19 @@ void Sprites::LoadAll() {
   lib.loaded = true;
   for (const std::string& sheetName : Assets::List("sprites", ".sprites.json")) {
     std::string path = Assets::Find("sprites", sheetName, ".sprites.json");
-    Json j;
-    try {
-      j = ReadJsonFile(path);
-    } catch (const std::runtime_error& e) {
-      throw DataError(e.what());
-    }
-    for (auto& s : ParseSheetData(j, path)) {
-      if (auto it = lib.sprites.find(s->name); it != lib.sprites.end())
+    for (auto& s : ParseSheetData(ReadDataFile(path), path)) {
+      if (const Sprite* taken = lib.sprites.Find(s->name))
         throw DataError(
-            Format("{0}: sprite {1} is also defined in {2}", path, s->name, it->second->file));
+            Format("{0}: sprite {1} is also defined in {2}", path, s->name, taken->file));
       std::string name = s->name;
-      lib.sprites.emplace(std::move(name), std::move(s));
+      lib.sprites.Add(std::move(name), std::move(s));
     }
   }
 }
 
 const Sprite* Sprites::Find(std::string_view name) {
   LoadAll();
-  auto& m = Lib().sprites;
-  auto it = m.find(name);
-  return it == m.end() ? nullptr : it->second.get();
+  return Lib().sprites.Find(name);
 }
 
 const Sprite& Sprites::Get(std::string_view name) {
@@ -201,15 +189,13 @@ const Sprite& Sprites::Get(std::string_view name) {
 const Sprite& Sprites::Register(std::string name, Pixmap image, float pixelsPerUnit, Vec2 pivot) {
   LoadAll();
   auto& m = Lib().sprites;
-  if (m.count(name)) throw DataError("a sprite named " + name + " already exists");
+  if (m.Find(name)) throw DataError("a sprite named " + name + " already exists");
   auto s = std::make_unique<Sprite>();
   s->name = name;
   s->image = std::move(image);
   s->pixelsPerUnit = pixelsPerUnit;
   s->pivot = pivot;
-  const Sprite& ref = *s;
-  m.emplace(std::move(name), std::move(s));
-  return ref;
+  return *m.Add(std::move(name), std::move(s));
 }
 
 std::vector<const Sprite*> Sprites::All() {
@@ -220,7 +206,7 @@ std::vector<const Sprite*> Sprites::All() {
 }
 
 void Sprites::Clear() {
-  Lib().sprites.clear();
+  Lib().sprites.Clear();
   Lib().loaded = false;
   Lib().palette.clear();
   Lib().paletteRead = false;

@@ -5,6 +5,7 @@
 
 #include "platform/data/assets.h"
 #include "platform/data/field_codec.h"
+#include "platform/data/file_cache.h"
 
 namespace engine {
 namespace {
@@ -242,8 +243,8 @@ const Sprite& PixelFont::Page() const {
 
 namespace {
 
-std::map<std::string, std::unique_ptr<PixelFont>, std::less<>>& Loaded() {
-  static std::map<std::string, std::unique_ptr<PixelFont>, std::less<>> fonts;
+FileCache<PixelFont>& Loaded() {
+  static FileCache<PixelFont> fonts;
   return fonts;
 }
 
@@ -255,29 +256,18 @@ std::unique_ptr<PixelFont> PixelFont::Parse(std::string_view text, const std::st
 }
 
 const PixelFont& Fonts::Get(std::string_view name) {
-  auto& fonts = Loaded();
-  if (auto it = fonts.find(name); it != fonts.end()) return *it->second;
-  std::string path;
-  Json j;
-  try {
-    path = Assets::Find("fonts", name, ".font.json");
+  return *Loaded().GetOrMake(name, [name] {
+    std::string path = FindDataFile("fonts", name, ".font.json");
     if (path.empty())
       throw DataError(Format("no font named {0} (assets/fonts/{0}.font.json)", name));
-    j = ReadJsonFile(path);
-  } catch (const DataError&) {
-    throw;
-  } catch (const std::runtime_error& e) {
-    throw DataError(e.what());
-  }
-  auto font = FontFileReader::Parse(j, path, std::string(name));
-  font->Page();  // registered now, so the renderer can place it with the other sprites
-  const PixelFont& ref = *font;
-  fonts.emplace(std::string(name), std::move(font));
-  return ref;
+    auto font = FontFileReader::Parse(ReadDataFile(path), path, std::string(name));
+    font->Page();  // registered now, so the renderer can place it with the other sprites
+    return font;
+  });
 }
 
 void Fonts::Clear() {
-  Loaded().clear();
+  Loaded().Clear();
 }
 
 }  // namespace engine
