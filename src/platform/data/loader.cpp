@@ -71,9 +71,37 @@ TemplateStore& Store() {
   return s;
 }
 
+}  // namespace
+
+// Takes components off objects still being built, before any world has them.
+class ObjectCloner {
+ public:
+  static void RemoveComponent(Object& o, const Component* c) {
+    std::erase_if(o.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  }
+};
+
+namespace {
+
+// How an entry names its object when it has no "name": a template file's root is named by
+// its file even when it derives from another template.
+enum class DefaultName { FromTemplate, Given };
+
 Object* BuildObject(const Json& j, Transform* parent, const std::string& parentPath,
                     ObjectTree& tree, LoadContext& ctx, const std::string& defaultName,
-                    Object* existing = nullptr);
+                    Object* existing = nullptr, DefaultName naming = DefaultName::FromTemplate);
+
+// {"type": "CorpseCleanup", "remove": true} on a template copy takes that component off.
+bool IsRemoval(const Json& entry, bool fromTemplate, LoadContext& ctx) {
+  if (!entry.contains("remove")) return false;
+  ctx.field = "remove";
+  if (!fromTemplate) ctx.Fail("only a component of a template copy can be removed");
+  if (!entry["remove"].is_boolean() || !entry["remove"].get<bool>())
+    ctx.Fail("\"remove\" is true or absent");
+  if (entry.size() != 2) ctx.Fail("a removed component takes no fields");
+  ctx.field.clear();
+  return true;
+}
 
 void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext& ctx) {
   if (!list.is_array()) ctx.Fail("\"components\" must be an array");
@@ -93,6 +121,11 @@ void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext&
           target = c.get();
           break;
         }
+    }
+    if (IsRemoval(entry, fromTemplate, ctx)) {
+      if (!target) ctx.Fail("the template copy has no " + type + " to remove");
+      ObjectCloner::RemoveComponent(*o, target);
+      continue;
     }
     if (!target) target = o->AddComponent(info->create());
     for (auto it = entry.begin(); it != entry.end(); ++it) {
@@ -115,7 +148,7 @@ void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext&
 // With `existing`, the entry overrides a part of a template copy instead of making an object.
 Object* BuildObject(const Json& j, Transform* parent, const std::string& parentPath,
                     ObjectTree& tree, LoadContext& ctx, const std::string& defaultName,
-                    Object* existing) {
+                    Object* existing, DefaultName naming) {
   if (!j.is_object()) ctx.Fail("an object must be a JSON object, got " + JsonTypeName(j));
   std::string name = defaultName;
   if (j.contains("name")) {
@@ -150,7 +183,7 @@ Object* BuildObject(const Json& j, Transform* parent, const std::string& parentP
     std::size_t first = tree.objects.size();
     o = CloneInto(t->Root(), parent, tree, table);
     RemapFrom(tree, first, table);
-    if (!j.contains("name")) {
+    if (!j.contains("name") && naming == DefaultName::FromTemplate) {
       name = o->Name();
       path = parentPath.empty() ? name : parentPath + "/" + name;
     }
@@ -262,7 +295,8 @@ const Template& Templates::Get(std::string_view name) {
     Json j = ReadDataFile(file);
     LoadContext ctx;
     ctx.file = file;
-    raw->root_ = BuildObject(j, nullptr, "", raw->prototype_, ctx, raw->name_);
+    raw->root_ =
+        BuildObject(j, nullptr, "", raw->prototype_, ctx, raw->name_, nullptr, DefaultName::Given);
     ctx.RunDeferred();
   } catch (...) {
     s.loading.erase(std::string(name));

@@ -6,9 +6,13 @@
 //     "children": [ ... ] }
 // A scene file is { "objects": [ ... ] }; a template file is one object, named by its file
 // (assets/templates/**/<Name>.json). On a template copy, a component entry whose type the
-// copy already has overrides that component's fields; other entries add components; a child
-// entry named like one of the copy's children overrides that child the same way.
-// References name objects by path from the file's top ("Hero/Shotgun"); see reflect.h.
+// copy already has overrides that component's fields, and { "type": "CorpseCleanup",
+// "remove": true } takes it off; other entries add components; a child entry named like one
+// of the copy's children overrides that child the same way.
+// A template derives from another when its root names one ("template": "Goblin"): it is a
+// copy of that template with its own entries applied as above, under its own name.
+// References name objects by path from the file's top ("Hero/Shotgun", "GoblinShooter/Wand"
+// in a template derived from Goblin); see field_codec.h.
 // Every problem is reported once, with the file, the object path and the field.
 #pragma once
 
