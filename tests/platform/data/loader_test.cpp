@@ -1,4 +1,3 @@
-#include "platform/data/assets.h"
 #include "platform/data/loader.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/data/assets.h"
 #include "platform/data/reflect.h"
 #include "test_support.h"
 
