@@ -8,6 +8,7 @@
 #include "platform/animation/animator.h"
 #include "platform/animation/controller.h"
 #include "platform/core/world.h"
+#include "platform/data/field_codec.h"
 #include "platform/render/tint.h"
 
 namespace {
@@ -38,7 +39,7 @@ void RegisterBenchSprites() {
 // trigger; a dead pose on a bool; a footstep event on every loop.
 std::unique_ptr<AnimatorController> BenchController() {
   RegisterBenchSprites();
-  return AnimatorController::Parse(Json::parse(R"({
+  return AnimatorController::Parse(R"({
     "parameters": { "hit": "trigger", "isDead": "bool", "step": "float" },
     "defaultState": "Walk",
     "states": {
@@ -55,7 +56,7 @@ std::unique_ptr<AnimatorController> BenchController() {
       { "from": "Walk", "to": "Hit", "when": "hit" },
       { "from": "Hit", "to": "Walk", "exitTime": true }
     ]
-  })"),
+  })",
                                    "bench.anim.json", "Bench");
 }
 

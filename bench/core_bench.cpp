@@ -8,6 +8,7 @@
 #include "platform/core/world.h"
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
+#include "platform/data/reflect.h"
 
 namespace {
 
@@ -89,4 +90,45 @@ void BM_CopyFiveObjectTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyFiveObjectTemplate);
 
+// Named messages and delayed calls go through the type table: an object of four components,
+// one of which receives the message.
+class Receiver : public engine::Component {
+ public:
+  int got = 0;
+  void OnPoke(int n) { got += n; }
+};
+class Bystander : public engine::Component {};
+
+void BM_DispatchNamedMessage(benchmark::State& state) {
+  engine::World world;
+  engine::Object* o = world.CreateObject("R");
+  o->AddComponent<Bystander>();
+  o->AddComponent<Bystander>();
+  o->AddComponent<Bystander>();
+  auto* r = o->AddComponent<Receiver>();
+  for (auto _ : state) o->SendMessage("OnPoke", 1);
+  benchmark::DoNotOptimize(r->got);
+}
+BENCHMARK(BM_DispatchNamedMessage);
+
+// A weak reference read, the most common step of every component's frame.
+void BM_DispatchRefGet(benchmark::State& state) {
+  engine::World world;
+  std::vector<engine::Ref<Receiver>> refs;
+  for (int i = 0; i < 1000; ++i)
+    refs.emplace_back(world.CreateObject("R")->AddComponent<Receiver>());
+  for (auto _ : state) {
+    int sum = 0;
+    for (const auto& ref : refs) sum += ref->got;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_DispatchRefGet);
+
 }  // namespace
+
+WB_REGISTER_COMPONENT(Receiver, "BenchReceiver") {
+  t.Op("OnPoke", &Receiver::OnPoke);
+}
+WB_REGISTER_COMPONENT(Bystander, "BenchBystander") {}

@@ -14,10 +14,10 @@ namespace engine {
 namespace {
 
 std::unique_ptr<Sprite> MakeFrameSprite() {
-  Json sheet = Json::parse(R"({"palette": {"x": "#806040", "o": "#302018"},
+  const char* sheet = R"({"palette": {"x": "#806040", "o": "#302018"},
     "sprites": {"bench_frame": {"border": [3, 3, 3, 3], "rows": [
       "xxxxxxxx", "xxxxxxxx", "xxxooxxx", "xxoooxxx", "xxoooxxx", "xxxooxxx", "xxxxxxxx",
-      "xxxxxxxx"]}}})");
+      "xxxxxxxx"]}}})";
   return std::move(Sprites::ParseSheet(sheet, "bench").front());
 }
 

@@ -11,9 +11,6 @@
 #include <random>
 #include <sstream>
 
-#include "platform/data/assets.h"
-#include "platform/data/loader.h"
-
 namespace testing_support {
 
 LogCapture::LogCapture() {
@@ -40,14 +37,6 @@ std::string LogCapture::Joined() const {
   std::string s;
   for (const auto& l : lines_) s += l + "\n";
   return s;
-}
-
-FixtureAssets::FixtureAssets() {
-  engine::Assets::AddRoot(WB_FIXTURE_DIR);
-}
-FixtureAssets::~FixtureAssets() {
-  engine::Templates::Clear();
-  engine::Assets::ResetRoots();
 }
 
 std::string FixturePath(std::string_view relative) {

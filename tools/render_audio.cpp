@@ -15,6 +15,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/data/assets.h"
+#include "platform/data/reflect.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/bot.h"
 #include "app/summary.h"
 #include "platform/backend/backend.h"
-#include "platform/runtime/input_script.h"
+#include "platform/input/input_script.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "combat/projectile.h"
-#include "platform/core/input.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
 #include "run/power_ups/base_power_up.h"
 
 namespace app {

@@ -2,29 +2,22 @@
 
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/singleton.h"
 #include "platform/core/world.h"
 #include "platform/data/reflect.h"
 
 namespace Whirlboom::Audio {
+
 namespace {
-
-engine::Ref<SoundManager>& Registered() {
-  static engine::Ref<SoundManager> ref;
-  return ref;
-}
-
+using Instance = engine::Singleton<SoundManager>;
 }  // namespace
 
 SoundManager* SoundManager::instance() {
-  return Registered().get();
+  return Instance::Get();
 }
 
 void SoundManager::Wake() {
-  SoundManager* current = instance();
-  if (current && current != this && !current->IsDestroyed()) {
-    engine::Destroy(&object());
-    return;
-  }
+  if (!Instance::ClaimOrRemove(this)) return;
   _soundEffectMap.clear();
   for (const SoundEffect& e : soundEffects) {
     auto [it, added] = _soundEffectMap.emplace(e.type, &e.audioClipVariations);
@@ -33,7 +26,6 @@ void SoundManager::Wake() {
           engine::Format("Sound effect {0} is listed twice on '{1}'; the first entry is used",
                          engine::EnumName(e.type), object().Path()));
   }
-  Registered() = engine::Ref<SoundManager>(this);
 }
 
 void SoundManager::Start() {
@@ -41,8 +33,7 @@ void SoundManager::Start() {
 }
 
 void SoundManager::OnDestroy() {
-  // Only the registered manager unregisters, so a duplicate's removal leaves the survivor.
-  if (!dontDestroyOnLoad && instance() == this) Registered() = nullptr;
+  if (!dontDestroyOnLoad) Instance::Release(this);
 }
 
 void SoundManager::PlaySound(SoundEffectType soundType) {

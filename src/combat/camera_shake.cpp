@@ -1,24 +1,16 @@
 #include "combat/camera_shake.h"
 
 #include "platform/core/random.h"
+#include "platform/core/singleton.h"
 #include "platform/core/time.h"
 #include "platform/data/reflect.h"
 
-namespace {
-
-engine::Ref<CameraShake>& Registered() {
-  static engine::Ref<CameraShake> ref;
-  return ref;
-}
-
-}  // namespace
-
 CameraShake* CameraShake::instance() {
-  return Registered().get();
+  return engine::Singleton<CameraShake>::Get();
 }
 
 void CameraShake::Wake() {
-  Registered() = engine::Ref<CameraShake>(this);
+  engine::Singleton<CameraShake>::Replace(this);
 }
 
 void CameraShake::Start() {

@@ -8,6 +8,7 @@
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/data/loader.h"
 #include "platform/data/reflect.h"
 
 namespace Whirlboom {
@@ -63,7 +64,7 @@ void EnemySpawner::Update() {
 
 engine::Object* EnemySpawner::ChooseSpawnPoint() {
   if (spawnPoints.empty()) {
-    WarnOnce(_warnedEmpty, "no spawn points");
+    WarnOnce(_warnedNoPoint, "no spawn points");
     return nullptr;
   }
   engine::Vec2 hero;

@@ -8,7 +8,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
-#include "platform/data/loader.h"
+#include "platform/data/template_ref.h"
 
 class PlayerController;
 

@@ -6,6 +6,8 @@
 #include "audio/sound_manager.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
+#include "platform/data/loader.h"
+#include "platform/data/reflect.h"
 
 namespace Whirlboom {
 

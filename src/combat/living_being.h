@@ -9,7 +9,7 @@
 #include "platform/animation/animator.h"
 #include "platform/core/component.h"
 #include "platform/core/event.h"
-#include "platform/data/loader.h"
+#include "platform/data/template_ref.h"
 
 namespace Whirlboom {
 

@@ -2,6 +2,8 @@
 
 #include "combat/living_being.h"
 #include "platform/core/world.h"
+#include "platform/data/loader.h"
+#include "platform/data/reflect.h"
 
 namespace Whirlboom {
 

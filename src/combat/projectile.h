@@ -7,7 +7,7 @@
 
 #include "combat/projectile_destroyed_reason.h"
 #include "platform/core/component.h"
-#include "platform/data/loader.h"
+#include "platform/data/template_ref.h"
 #include "platform/physics/physics.h"
 
 namespace Whirlboom {

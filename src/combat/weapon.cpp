@@ -8,6 +8,8 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/data/loader.h"
+#include "platform/data/reflect.h"
 
 namespace {
 

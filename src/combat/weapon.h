@@ -6,7 +6,7 @@
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/math.h"
-#include "platform/data/loader.h"
+#include "platform/data/template_ref.h"
 
 class Weapon : public engine::Component {
  public:

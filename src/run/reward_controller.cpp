@@ -7,6 +7,7 @@
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/data/event_binding.h"
+#include "platform/data/loader.h"
 #include "platform/data/reflect.h"
 
 namespace Whirlboom {

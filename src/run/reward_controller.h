@@ -6,7 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
-#include "platform/data/loader.h"
+#include "platform/data/template_ref.h"
 #include "run/power_ups/base_power_up.h"
 
 class PlayerController;

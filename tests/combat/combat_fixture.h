@@ -8,8 +8,9 @@
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "combat/weapon.h"
+#include "platform/data/loader.h"
+#include "platform/input/input_script.h"
 #include "platform/physics/physics.h"
-#include "platform/runtime/input_script.h"
 #include "test_support.h"
 
 namespace combat_test {

@@ -5,6 +5,7 @@
 #include "combat/enemy_ai.h"
 #include "combat_fixture.h"
 #include "platform/core/time.h"
+#include "platform/data/loader.h"
 
 namespace {
 

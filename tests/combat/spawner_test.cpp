@@ -2,6 +2,7 @@
 
 #include "combat/enemy_spawner.h"
 #include "combat_fixture.h"
+#include "platform/data/loader.h"
 
 namespace {
 
@@ -141,6 +142,24 @@ TEST_F(SpawnerTest, ADisabledSpawnerSpawnsNothingButStillCounts) {
   EXPECT_EQ(LiveEnemies().size(), 2u);  // the placed one and the first frame's spawn
   placed->GetComponent<LivingBeing>()->TakeDamage(100);
   EXPECT_EQ(s->enemiesKilled(), 1);
+}
+
+TEST_F(SpawnerTest, EachDataProblemIsWarnedOnceEvenAfterTheOther) {
+  LogCapture log;
+  EnemySpawner* s = MakeSpawner({}, {{0, 3}});
+  s->spawnerSettingList[0].enemyPrefabs.clear();
+  RunFrames(world, 30);
+  // A wave is looked at only once a point is found, so the first problem hides the second.
+  EXPECT_EQ(log.Count("[warning] EnemySpawner on 'Spawner': no spawn points"), 1) << log.Joined();
+  EXPECT_EQ(log.Count("no enemy templates"), 0) << log.Joined();
+
+  s->spawnPoints.push_back(engine::Ref<engine::Object>(world.CreateObject("LatePoint")));
+  s->spawnPoints.back()->transform.SetPosition({8, 8, 0});
+  RunFrames(world, 30);
+  EXPECT_EQ(log.Count("[warning] EnemySpawner on 'Spawner': a wave has no enemy templates"), 1)
+      << log.Joined();
+  EXPECT_EQ(log.Count("no spawn points"), 1);
+  EXPECT_TRUE(LiveEnemies().empty());
 }
 
 TEST_F(SpawnerTest, APlacedEnemyWithoutHealthIsReportedAndSkipped) {

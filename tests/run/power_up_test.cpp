@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../combat/combat_fixture.h"
+#include "platform/data/loader.h"
 #include "run/power_ups/power_up_kinds.h"
 
 namespace {

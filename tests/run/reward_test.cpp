@@ -3,6 +3,7 @@
 #include "../combat/combat_fixture.h"
 #include "combat/enemy_spawner.h"
 #include "platform/core/random.h"
+#include "platform/data/loader.h"
 #include "run/power_ups/power_up_kinds.h"
 #include "run/reward_controller.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
-#include "platform/data/reflect.h"
+#include "platform/data/call_list.h"
 #include "platform/render/sprite.h"
 
 namespace engine {

@@ -19,6 +19,8 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/data/field_codec.h"
+#include "platform/data/reflect.h"
 #include "platform/render/tint.h"
 
 namespace engine {
@@ -534,19 +536,9 @@ float Animator::GetFloat(std::string_view name) const {
   return i >= 0 ? ParameterValue(i) : 0.0f;
 }
 
-void FieldCodec<const AnimatorController*>::Load(const AnimatorController*& out, const Json& j,
-                                                 LoadContext& ctx) {
-  out = nullptr;
-  if (j.is_null()) return;
-  if (!j.is_string())
-    ctx.Fail("expected the name of an animation controller or null, got " + JsonTypeName(j));
-  try {
-    out = &AnimatorController::Get(j.get<std::string>());
-  } catch (const DataError& e) {
-    ctx.Fail(e.what());
-  }
+const AnimatorController& NamedAsset<AnimatorController>::Get(std::string_view name) {
+  return AnimatorController::Get(name);
 }
-
 WB_REGISTER_COMPONENT(Animator, "Animator") {
   t.WB_FIELD(controller)
       .WB_FIELD(speed)

@@ -54,11 +54,7 @@
 // - Bad data (unknown state, sprite, parameter, property, key, operation) is a DataError
 //   naming the file and the place in it. A fuller example with comments:
 //   assets/animations/examples/FormatExample.anim.json.
-//
-// Sprite swap: a library (assets/sprite_libraries/**/<name>.library.json) maps a category and
-// a label to a sprite, { "categories": { "weapon": { "shotgun": "hero_weapon_shotgun" } } };
-// a SpriteResolver shows the sprite of its category and label on the sprite renderer (or UI
-// image) of its object, after the animator of that object wrote its frame.
+
 #pragma once
 
 #include <map>
@@ -66,8 +62,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/animation/sprite_resolver.h"
 #include "platform/core/component.h"
-#include "platform/data/reflect.h"
+#include "platform/data/named_asset.h"
 
 namespace engine {
 
@@ -122,43 +119,9 @@ class Animator : public Component {
 };
 
 template <>
-struct FieldCodec<const AnimatorController*> {
-  static constexpr bool kRemappable = false;
-  static void Load(const AnimatorController*& out, const Json& j, LoadContext& ctx);
-  static void Remap(const AnimatorController*&, const RemapTable&) {}
-};
-
-// Sprite swap: a library maps category + label to a sprite; the resolver shows the sprite of
-// its category and label on the sprite renderer (or UI image) of its object.
-class SpriteLibrary;  // assets/sprite_libraries/**/<name>.library.json
-
-class SpriteResolver : public Component {
- public:
-  const SpriteLibrary* library = nullptr;
-  std::string category;
-  std::string label;
-
-  // Shows the label's sprite at once, and keeps showing it over the animator's frames. An
-  // unknown category or label is a warning (once per library, category and label) and
-  // leaves the sprite as it is.
-  void SetCategoryAndLabel(std::string_view category, std::string_view label);
-  const std::string& GetCategory() const { return category; }
-  const std::string& GetLabel() const { return label; }
-
- protected:
-  void Wake() override;
-  void LateUpdate() override;
-
- private:
-  void Apply();
-  bool warnedNoTarget_ = false;
-};
-
-template <>
-struct FieldCodec<const SpriteLibrary*> {
-  static constexpr bool kRemappable = false;
-  static void Load(const SpriteLibrary*& out, const Json& j, LoadContext& ctx);
-  static void Remap(const SpriteLibrary*&, const RemapTable&) {}
+struct NamedAsset<AnimatorController> {
+  static constexpr const char* kExpected = "the name of an animation controller";
+  static const AnimatorController& Get(std::string_view name);
 };
 
 }  // namespace engine

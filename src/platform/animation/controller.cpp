@@ -5,6 +5,8 @@
 #include <initializer_list>
 
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
+#include "platform/data/file_cache.h"
 
 namespace engine {
 namespace {
@@ -12,8 +14,8 @@ namespace {
 // Key times may sit on the state's end even when frames / frameRate rounds a little short.
 constexpr float kTimeSlack = 1e-4f;
 
-std::map<std::string, std::unique_ptr<AnimatorController>, std::less<>>& Loaded() {
-  static std::map<std::string, std::unique_ptr<AnimatorController>, std::less<>> loaded;
+FileCache<AnimatorController>& Loaded() {
+  static FileCache<AnimatorController> loaded;
   return loaded;
 }
 
@@ -487,9 +489,11 @@ bool AnimatorController::FirstWarning(std::string_view key) const {
   return warned_.emplace(key).second;
 }
 
-std::unique_ptr<AnimatorController> AnimatorController::Parse(const Json& j,
-                                                              const std::string& file,
-                                                              std::string name) {
+namespace {
+
+// Builds a controller from the JSON of a file; throws DataError naming `file`.
+std::unique_ptr<AnimatorController> ParseController(const Json& j, const std::string& file,
+                                                    std::string name) {
   auto c = std::make_unique<AnimatorController>();
   c->name = std::move(name);
   c->file = file;
@@ -501,31 +505,25 @@ std::unique_ptr<AnimatorController> AnimatorController::Parse(const Json& j,
   return c;
 }
 
+}  // namespace
+
+std::unique_ptr<AnimatorController> AnimatorController::Parse(std::string_view text,
+                                                              const std::string& file,
+                                                              std::string name) {
+  return ParseController(ParseDataText(text, file), file, std::move(name));
+}
+
 const AnimatorController& AnimatorController::Get(std::string_view name) {
-  auto& loaded = Loaded();
-  if (auto it = loaded.find(name); it != loaded.end()) return *it->second;
-  std::string file;
-  try {
-    file = Assets::Find("animations", name, ".anim.json");
-  } catch (const std::exception& e) {
-    throw DataError(e.what());
-  }
-  if (file.empty())
-    throw DataError(Format("no animation controller named {0} (looked for {0}.anim.json)", name));
-  Json j;
-  try {
-    j = ReadJsonFile(file);
-  } catch (const std::runtime_error& e) {
-    throw DataError(e.what());
-  }
-  auto c = Parse(j, file, std::string(name));
-  const AnimatorController& ref = *c;
-  loaded.emplace(std::string(name), std::move(c));
-  return ref;
+  return *Loaded().GetOrMake(name, [name] {
+    std::string file = FindDataFile("animations", name, ".anim.json");
+    if (file.empty())
+      throw DataError(Format("no animation controller named {0} (looked for {0}.anim.json)", name));
+    return ParseController(ReadDataFile(file), file, std::string(name));
+  });
 }
 
 void AnimatorController::Clear() {
-  Loaded().clear();
+  Loaded().Clear();
 }
 
 }  // namespace engine

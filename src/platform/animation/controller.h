@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/core/value.h"
-#include "platform/data/reflect.h"
 #include "platform/render/sprite.h"
 
 namespace engine {
@@ -102,8 +101,8 @@ class AnimatorController {
   // Loads (once) and returns the controller; throws DataError naming the file on bad data.
   // Loading resolves sprite names, so sprite sheets load first.
   static const AnimatorController& Get(std::string_view name);
-  // Builds a controller from the JSON of a file; throws DataError naming `file`.
-  static std::unique_ptr<AnimatorController> Parse(const Json& j, const std::string& file,
+  // Builds a controller from the text of a controller file; throws DataError naming `file`.
+  static std::unique_ptr<AnimatorController> Parse(std::string_view text, const std::string& file,
                                                    std::string name);
   // Forgets loaded controllers (tests; also needed after Sprites::Clear, since controllers
   // point at sprites). Animators still naming a forgotten controller must be gone first.

@@ -3,13 +3,15 @@
 #include "platform/animation/animator.h"
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
+#include "platform/data/file_cache.h"
 #include "platform/render/tint.h"
 
 namespace engine {
 namespace {
 
-std::map<std::string, std::unique_ptr<SpriteLibrary>, std::less<>>& Loaded() {
-  static std::map<std::string, std::unique_ptr<SpriteLibrary>, std::less<>> loaded;
+FileCache<SpriteLibrary>& Loaded() {
+  static FileCache<SpriteLibrary> loaded;
   return loaded;
 }
 
@@ -24,8 +26,10 @@ std::optional<const Sprite*> SpriteLibrary::Find(std::string_view category,
   return l->second;
 }
 
-std::unique_ptr<SpriteLibrary> SpriteLibrary::Parse(const Json& j, const std::string& file,
-                                                    std::string name) {
+namespace {
+
+std::unique_ptr<SpriteLibrary> ParseLibrary(const Json& j, const std::string& file,
+                                            std::string name) {
   auto lib = std::make_unique<SpriteLibrary>();
   lib->name = std::move(name);
   lib->file = file;
@@ -37,7 +41,7 @@ std::unique_ptr<SpriteLibrary> SpriteLibrary::Parse(const Json& j, const std::st
   for (auto c = j["categories"].begin(); c != j["categories"].end(); ++c) {
     std::string where = "category '" + c.key() + "'";
     if (!c.value().is_object()) fail(where + ": expected {label: sprite name}");
-    Labels& labels = lib->categories[c.key()];
+    SpriteLibrary::Labels& labels = lib->categories[c.key()];
     for (auto l = c.value().begin(); l != c.value().end(); ++l) {
       std::string at = where + ": label '" + l.key() + "'";
       if (l.value().is_null()) {
@@ -58,92 +62,27 @@ std::unique_ptr<SpriteLibrary> SpriteLibrary::Parse(const Json& j, const std::st
   return lib;
 }
 
+}  // namespace
+
+std::unique_ptr<SpriteLibrary> SpriteLibrary::Parse(std::string_view text, const std::string& file,
+                                                    std::string name) {
+  return ParseLibrary(ParseDataText(text, file), file, std::move(name));
+}
+
 const SpriteLibrary& SpriteLibrary::Get(std::string_view name) {
-  auto& loaded = Loaded();
-  if (auto it = loaded.find(name); it != loaded.end()) return *it->second;
-  std::string file;
-  try {
-    file = Assets::Find("sprite_libraries", name, ".library.json");
-  } catch (const std::exception& e) {
-    throw DataError(e.what());
-  }
-  if (file.empty())
-    throw DataError(Format("no sprite library named {0} (looked for {0}.library.json)", name));
-  Json j;
-  try {
-    j = ReadJsonFile(file);
-  } catch (const std::runtime_error& e) {
-    throw DataError(e.what());
-  }
-  auto lib = Parse(j, file, std::string(name));
-  const SpriteLibrary& ref = *lib;
-  loaded.emplace(std::string(name), std::move(lib));
-  return ref;
+  return *Loaded().GetOrMake(name, [name] {
+    std::string file = FindDataFile("sprite_libraries", name, ".library.json");
+    if (file.empty())
+      throw DataError(Format("no sprite library named {0} (looked for {0}.library.json)", name));
+    return ParseLibrary(ReadDataFile(file), file, std::string(name));
+  });
 }
 
 void SpriteLibrary::Clear() {
-  Loaded().clear();
+  Loaded().Clear();
 }
 
-void FieldCodec<const SpriteLibrary*>::Load(const SpriteLibrary*& out, const Json& j,
-                                            LoadContext& ctx) {
-  out = nullptr;
-  if (j.is_null()) return;
-  if (!j.is_string())
-    ctx.Fail("expected the name of a sprite library or null, got " + JsonTypeName(j));
-  try {
-    out = &SpriteLibrary::Get(j.get<std::string>());
-  } catch (const DataError& e) {
-    ctx.Fail(e.what());
-  }
+const SpriteLibrary& NamedAsset<SpriteLibrary>::Get(std::string_view name) {
+  return SpriteLibrary::Get(name);
 }
-
-// ---------------------------------------------------------------- resolver
-
-void SpriteResolver::SetCategoryAndLabel(std::string_view newCategory, std::string_view newLabel) {
-  category = std::string(newCategory);
-  label = std::string(newLabel);
-  Apply();
-}
-
-void SpriteResolver::Wake() {
-  Apply();
-}
-
-// Runs after every Update, so the label wins over a frame the animator just wrote.
-void SpriteResolver::LateUpdate() {
-  Apply();
-}
-
-void SpriteResolver::Apply() {
-  if (category.empty() && label.empty()) return;  // nothing chosen yet
-  if (!library) {
-    if (!std::exchange(warnedNoTarget_, true))
-      Log::Warning(Format("SpriteResolver on '{0}' has no sprite library", object().Path()));
-    return;
-  }
-  std::optional<const Sprite*> sprite = library->Find(category, label);
-  if (!sprite) {
-    if (library->FirstWarning(category + "\n" + label))
-      Log::Warning(
-          Format("Sprite library {0} has no label '{1}' in category '{2}' "
-                 "(SpriteResolver on '{3}')",
-                 library->name, label, category, object().Path()));
-    return;
-  }
-  SpriteTarget* target = GetComponent<SpriteTarget>();
-  if (!target) {
-    if (!std::exchange(warnedNoTarget_, true))
-      Log::Warning(Format("SpriteResolver on '{0}' finds no sprite renderer or image there",
-                          object().Path()));
-    return;
-  }
-  if (target->GetSprite() != *sprite) target->SetSprite(*sprite);
-}
-
-WB_REGISTER_COMPONENT(SpriteResolver, "SpriteResolver") {
-  t.WB_FIELD(library).WB_FIELD(category).WB_FIELD(label).Op("SetCategoryAndLabel",
-                                                            &SpriteResolver::SetCategoryAndLabel);
-}
-
 }  // namespace engine

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/reflect.h"
 #include "platform/render/sprite.h"
 
 namespace engine {
@@ -32,7 +31,8 @@ class SpriteLibrary {
 
   // Loads (once) and returns the library; throws DataError naming the file on bad data.
   static const SpriteLibrary& Get(std::string_view name);
-  static std::unique_ptr<SpriteLibrary> Parse(const Json& j, const std::string& file,
+  // Builds a library from the text of a library file; throws DataError naming `file`.
+  static std::unique_ptr<SpriteLibrary> Parse(std::string_view text, const std::string& file,
                                               std::string name);
   // Forgets loaded libraries (tests; also needed after Sprites::Clear).
   static void Clear();

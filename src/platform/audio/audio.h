@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
-#include "platform/data/reflect.h"
+#include "platform/data/named_asset.h"
 
 namespace engine {
 
@@ -50,10 +50,9 @@ class AudioClips {
 
 // Clip fields are written as the clip's name, or null.
 template <>
-struct FieldCodec<const AudioClip*> {
-  static constexpr bool kRemappable = false;
-  static void Load(const AudioClip*& out, const Json& j, LoadContext& ctx);
-  static void Remap(const AudioClip*&, const RemapTable&) {}
+struct NamedAsset<AudioClip> {
+  static constexpr const char* kExpected = "a clip name";
+  static const AudioClip& Get(std::string_view name) { return AudioClips::Get(name); }
 };
 
 // Plays clips into the world's mixer. The source's volume scales everything it plays, live

@@ -5,6 +5,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/mixer.h"
+#include "platform/data/reflect.h"
 
 namespace engine {
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/audio/params.h"
 #include "platform/audio/synth.h"
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
+#include "platform/data/file_cache.h"
 
 namespace engine {
 namespace {
@@ -15,17 +17,9 @@ namespace {
 constexpr const char* kEffectSuffix = ".sfx.json";
 constexpr const char* kMusicSuffix = ".music.json";
 
-std::map<std::string, std::unique_ptr<AudioClip>, std::less<>>& Library() {
-  static std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
+FileCache<AudioClip>& Library() {
+  static FileCache<AudioClip> clips;
   return clips;
-}
-
-std::string FindFile(std::string_view kind, std::string_view name, std::string_view suffix) {
-  try {
-    return Assets::Find(kind, name, suffix);
-  } catch (const std::runtime_error& e) {
-    throw DataError(e.what());
-  }
 }
 
 }  // namespace
@@ -57,26 +51,19 @@ AudioClip SynthesizeEffect(const Json& j, const std::string& file) {
 }  // namespace audio
 
 const AudioClip* AudioClips::Find(std::string_view name) {
-  auto& clips = Library();
-  if (auto it = clips.find(name); it != clips.end()) return it->second.get();
-  std::string effect = FindFile("sounds", name, kEffectSuffix);
-  std::string music = FindFile("music", name, kMusicSuffix);
-  if (effect.empty() && music.empty()) return nullptr;
-  if (!effect.empty() && !music.empty())
-    throw DataError(Format("two clips are named {0}: {1} and {2}", name, effect, music));
-  const std::string& file = effect.empty() ? music : effect;
-  Json j;
-  try {
-    j = ReadJsonFile(file);
-  } catch (const std::runtime_error& e) {
-    throw DataError(e.what());
-  }
-  auto clip = std::make_unique<AudioClip>(effect.empty() ? audio::SynthesizeMusic(j, file)
-                                                         : audio::SynthesizeEffect(j, file));
-  clip->name = std::string(name);
-  const AudioClip* out = clip.get();
-  clips.emplace(std::string(name), std::move(clip));
-  return out;
+  return Library().GetOrMake(name, [name]() -> std::unique_ptr<AudioClip> {
+    std::string effect = FindDataFile("sounds", name, kEffectSuffix);
+    std::string music = FindDataFile("music", name, kMusicSuffix);
+    if (effect.empty() && music.empty()) return nullptr;
+    if (!effect.empty() && !music.empty())
+      throw DataError(Format("two clips are named {0}: {1} and {2}", name, effect, music));
+    const std::string& file = effect.empty() ? music : effect;
+    Json j = ReadDataFile(file);
+    auto clip = std::make_unique<AudioClip>(effect.empty() ? audio::SynthesizeMusic(j, file)
+                                                           : audio::SynthesizeEffect(j, file));
+    clip->name = std::string(name);
+    return clip;
+  });
 }
 
 const AudioClip& AudioClips::Get(std::string_view name) {
@@ -102,18 +89,7 @@ void AudioClips::LoadAll() {
 }
 
 void AudioClips::Clear() {
-  Library().clear();
-}
-
-void FieldCodec<const AudioClip*>::Load(const AudioClip*& out, const Json& j, LoadContext& ctx) {
-  out = nullptr;
-  if (j.is_null()) return;
-  if (!j.is_string()) ctx.Fail("expected a clip name or null, got " + JsonTypeName(j));
-  try {
-    out = &AudioClips::Get(j.get<std::string>());
-  } catch (const DataError& e) {
-    ctx.Fail(e.what());
-  }
+  Library().Clear();
 }
 
 }  // namespace engine

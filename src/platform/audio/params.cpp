@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/data/load_context.h"
+
 namespace engine::audio {
 
 void FailAt(const std::string& file, const std::string& path, std::string_view problem) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/backend/gl_window.h"
-#include "platform/backend/pointer_input.h"
 #include "platform/backend/screenshot.h"
+#include "platform/input/pointer_input.h"
 #include "platform/render/renderer.h"
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "platform/core/component.h"
 
+#include "platform/core/log.h"
+#include "platform/core/reflection.h"
 #include "platform/core/world.h"
 
 namespace engine {
@@ -71,7 +73,7 @@ void Component::operator delete(void* p, std::size_t size) {
 }
 
 bool ComponentAlive(Handle h) {
-  auto* c = static_cast<Component*>(HandleTable::Resolve(h));
+  Component* c = HandleTable::ResolveComponent(h);
   return c && !c->IsDestroyed();
 }
 
@@ -109,6 +111,23 @@ void Component::LateUpdate() {
 void Component::PhysicsStep() {
   noPhysicsStep_ = true;
   object_->GetWorld()->MarkFrameListsDirty();
+}
+
+std::string_view Component::TypeName() const {
+  if (const TypeInfo* info = Reflection::TypeOf(typeid(*this))) return info->name;
+  return "Component";
+}
+
+void Component::Invoke(std::string_view name, float delaySeconds) {
+  const TypeInfo* info = Reflection::TypeOf(typeid(*this));
+  const OpInfo* op = info ? info->FindOp(name, 0) : nullptr;
+  if (!op) {
+    Log::Error(Format("{0} has no operation {1} to call later", TypeName(), name));
+    return;
+  }
+  auto invoke = op->invoke;
+  Component* self = this;
+  Invoke(name, delaySeconds, [self, invoke] { invoke(self, {}); });
 }
 
 void Component::Invoke(std::string_view name, float delaySeconds, std::function<void()> fn) {

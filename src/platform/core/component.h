@@ -2,7 +2,8 @@
 // of world.h: Wake (once, when the object first becomes active), OnEnable / OnDisable
 // (each activation change, and around destruction), Start (once, before the first frame
 // call), Update, LateUpdate, PhysicsStep, OnTriggerContact and OnDestroy. A disabled
-// component gets no Update, LateUpdate or PhysicsStep calls; its event listeners still run.
+// component gets no Update, LateUpdate or PhysicsStep calls; its event listeners still run
+// and trigger contacts still reach it.
 // Every call the engine makes is guarded: an exception is logged with the component and
 // object named, and only that call is abandoned.
 #pragma once

@@ -12,7 +12,7 @@ std::vector<std::uint32_t>& HandleTable::FreeList() {
   return list;
 }
 
-Handle HandleTable::Acquire(void* target) {
+Handle HandleTable::Acquire(void* target, Kind kind) {
   auto& slots = Slots();
   auto& free = FreeList();
   std::uint32_t index;
@@ -24,6 +24,7 @@ Handle HandleTable::Acquire(void* target) {
     slots.emplace_back();
   }
   slots[index].target = target;
+  slots[index].kind = kind;
   return Handle{index, slots[index].generation};
 }
 
@@ -33,6 +34,7 @@ void HandleTable::Release(Handle h) {
   Slot& s = slots[h.index];
   if (s.generation != h.generation) return;
   s.target = nullptr;
+  s.kind = Kind::None;
   if (++s.generation == 0) s.generation = 1;
   FreeList().push_back(h.index);
 }

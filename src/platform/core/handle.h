@@ -1,8 +1,12 @@
 // Weak, generation-checked references. Every object and component owns a slot in one
 // process-wide table; freeing it bumps the slot's generation, so a Ref taken earlier reads
 // as null from then on instead of dangling. Raw pointers are for the length of a call only.
+// A slot knows whether it holds an object or a component, and a Ref made from a bare handle
+// checks the component's type: a handle of another kind or type reads as null (and stops a
+// debug build), never as a wrongly cast pointer.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -21,20 +25,29 @@ struct Handle {
 
 class HandleTable {
  public:
-  static Handle Acquire(void* target);
+  static Handle Acquire(Object* target) { return Acquire(target, Kind::Object); }
+  static Handle Acquire(Component* target) { return Acquire(target, Kind::Component); }
   static void Release(Handle h);
-  static void* Resolve(Handle h) {
-    auto& slots = Slots();
-    if (h.index == 0 || h.index >= slots.size()) return nullptr;
-    const Slot& s = slots[h.index];
-    return s.generation == h.generation ? s.target : nullptr;
+  // Null when the handle is stale or holds the other kind.
+  static Object* ResolveObject(Handle h) { return static_cast<Object*>(Resolve(h, Kind::Object)); }
+  static Component* ResolveComponent(Handle h) {
+    return static_cast<Component*>(Resolve(h, Kind::Component));
   }
 
  private:
+  enum class Kind : std::uint8_t { None, Object, Component };
   struct Slot {
     void* target = nullptr;
     std::uint32_t generation = 1;
+    Kind kind = Kind::None;
   };
+  static Handle Acquire(void* target, Kind kind);
+  static void* Resolve(Handle h, Kind kind) {
+    auto& slots = Slots();
+    if (h.index == 0 || h.index >= slots.size()) return nullptr;
+    const Slot& s = slots[h.index];
+    return s.generation == h.generation && s.kind == kind ? s.target : nullptr;
+  }
   static std::vector<Slot>& Slots();
   static std::vector<std::uint32_t>& FreeList();
 };
@@ -51,12 +64,10 @@ class Ref {
       : Ref(other.get()) {}
 
   T* get() const {
-    void* p = HandleTable::Resolve(handle_);
-    if (!p) return nullptr;
     if constexpr (std::is_same_v<T, Object>) {
-      return static_cast<Object*>(p);
+      return HandleTable::ResolveObject(handle_);
     } else {
-      return static_cast<T*>(static_cast<Component*>(p));
+      return static_cast<T*>(HandleTable::ResolveComponent(handle_));
     }
   }
   T* operator->() const { return get(); }
@@ -67,9 +78,16 @@ class Ref {
   bool operator==(const T* p) const { return get() == p; }
 
   Handle handle() const { return handle_; }
+  // The target of a bare handle (kept outside the engine, e.g. in physics user data) when it
+  // is a T; null otherwise. The type is checked here once: a handle never changes target.
   static Ref FromHandle(Handle h) {
     Ref r;
-    r.handle_ = h;
+    if constexpr (std::is_same_v<T, Object>) {
+      if (HandleTable::ResolveObject(h)) r.handle_ = h;
+    } else {
+      if (IsA(HandleTable::ResolveComponent(h))) r.handle_ = h;
+    }
+    assert((r.handle_ == h || !IsLive(h)) && "Ref::FromHandle: the handle holds another type");
     return r;
   }
 
@@ -77,6 +95,14 @@ class Ref {
   template <class U>
   static Handle HandleOf(U* p) {
     return p->handle();
+  }
+  // T may be incomplete where Ref<T> is only held, so these wait for a call.
+  template <class C>
+  static bool IsA(C* c) {
+    return dynamic_cast<T*>(c) != nullptr;
+  }
+  static bool IsLive(Handle h) {
+    return HandleTable::ResolveObject(h) || HandleTable::ResolveComponent(h);
   }
   Handle handle_;
 };

@@ -1,6 +1,8 @@
 #include "platform/core/object.h"
 
 #include "platform/core/component.h"
+#include "platform/core/log.h"
+#include "platform/core/reflection.h"
 #include "platform/core/world.h"
 
 namespace engine {
@@ -40,6 +42,12 @@ Component* Object::AddComponent(std::unique_ptr<Component> c) {
     }
   }
   return raw;
+}
+
+void Object::SendMessage(std::string_view name, const Value& arg) {
+  Value args[1] = {arg};
+  if (CallOperation(*this, name, args) == 0)
+    Log::Error(Format("Message {0} sent to '{1}' has no receiver", name, Path()));
 }
 
 void Object::HierarchyChanged() {

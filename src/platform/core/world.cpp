@@ -452,10 +452,11 @@ void World::RunPhysics(float realDt) {
 }
 
 void World::DeliverTriggerContact(Object* triggerObject, Collider2D& other) {
-  if (!triggerObject || triggerObject->destroyed_) return;
+  if (!triggerObject || triggerObject->destroyed_ || !triggerObject->activeInHierarchy_) return;
   for (std::size_t i = 0; i < triggerObject->components_.size(); ++i) {
     Component* c = triggerObject->components_[i].get();
-    if (!c->enableNotified_ || c->destroyed_) continue;
+    // Disabled components hear contacts too; only frame and step calls wait for enabling.
+    if (!c->woken_ || c->destroyed_) continue;
     SafeCall(c, "OnTriggerContact", [c, &other] { c->OnTriggerContact(other); });
   }
 }
@@ -515,8 +516,7 @@ void World::RunDelayedCalls() {
   for (std::size_t idx : due) {
     DelayedCall& d = calls_[idx];
     if (d.cancelled) continue;
-    void* p = HandleTable::Resolve(d.owner);
-    Component* c = static_cast<Component*>(p);
+    Component* c = HandleTable::ResolveComponent(d.owner);
     if (!c || c->destroyed_) {
       d.cancelled = true;
       continue;
@@ -555,7 +555,7 @@ void World::RunRoutines() {
   for (std::size_t i = 0; i < n; ++i) {
     RunningRoutine* r = routines_[i].get();
     if (r->stopped) continue;
-    Component* c = static_cast<Component*>(HandleTable::Resolve(r->owner));
+    Component* c = HandleTable::ResolveComponent(r->owner);
     if (!c || c->destroyed_) {
       r->stopped = true;
       continue;

@@ -8,7 +8,7 @@
 //     the new objects, then raises the scene-loaded notification;
 //  3. physics: 60 steps per real second, each 1/60 s times the time scale long, none at time
 //     scale 0; per step: PhysicsStep of every enabled component, the world step, then the
-//     trigger contacts that began in it;
+//     trigger contacts that began in it (to every component of the trigger's object);
 //  4. Start of every enabled component that has not started (also run before step 3 for
 //     components created in the previous frame, so nothing steps before its start);
 //  5. Update;
@@ -30,9 +30,9 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
-#include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
+#include "platform/input/input.h"
 
 namespace engine {
 
@@ -153,7 +153,7 @@ class World {
     }
   }
   static void LogException(const Component* c, const char* what, std::string_view message);
-  // Delivers a trigger contact to the enabled components of the trigger's object.
+  // Delivers a trigger contact to the components of the trigger's object, disabled ones too.
   void DeliverTriggerContact(Object* triggerObject, Collider2D& other);
 
   // --- delayed calls and routines (see Component) ---

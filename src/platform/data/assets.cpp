@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/core/format.h"
+#include "platform/data/load_context.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -120,7 +121,34 @@ nlohmann::json ReadJsonFile(const std::string& path) {
   if (!in) throw std::runtime_error(path + ": cannot be read");
   std::stringstream buffer;
   buffer << in.rdbuf();
-  std::string text = buffer.str();
+  return ParseJsonText(buffer.str(), path);
+}
+
+std::string FindDataFile(std::string_view kind, std::string_view name, std::string_view suffix) {
+  try {
+    return Assets::Find(kind, name, suffix);
+  } catch (const std::exception& e) {
+    throw DataError(e.what());
+  }
+}
+
+nlohmann::json ReadDataFile(const std::string& path) {
+  try {
+    return ReadJsonFile(path);
+  } catch (const std::runtime_error& e) {
+    throw DataError(e.what());
+  }
+}
+
+nlohmann::json ParseDataText(std::string_view text, const std::string& path) {
+  try {
+    return ParseJsonText(text, path);
+  } catch (const std::runtime_error& e) {
+    throw DataError(e.what());
+  }
+}
+
+nlohmann::json ParseJsonText(std::string_view text, const std::string& path) {
   try {
     return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
   } catch (const nlohmann::json::parse_error& e) {

@@ -26,8 +26,16 @@ class Assets {
   static void Rescan();
 };
 
+// Assets::Find for data caches: two files under one name is a DataError.
+std::string FindDataFile(std::string_view kind, std::string_view name, std::string_view suffix);
+
 // Reads a JSON file that may contain // and /* */ comments. Throws std::runtime_error
 // naming the file, line and column on a syntax error or when the file cannot be read.
 nlohmann::json ReadJsonFile(const std::string& path);
+// The same for text already read; `path` names it in messages.
+nlohmann::json ParseJsonText(std::string_view text, const std::string& path);
+// The two above for data files: every problem is a DataError naming the file.
+nlohmann::json ReadDataFile(const std::string& path);
+nlohmann::json ParseDataText(std::string_view text, const std::string& path);
 
 }  // namespace engine

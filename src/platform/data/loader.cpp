@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/data/file_cache.h"
 
 namespace engine {
 namespace {
@@ -48,7 +49,7 @@ void RemapFrom(ObjectTree& tree, std::size_t first, const RemapTable& table) {
       const TypeInfo* info = Reflection::TypeOf(typeid(*c));
       Component* comp = c.get();
       info->ForEachField([&](const FieldInfo& f) {
-        if (f.remap) f.remap(static_cast<void*>(comp), table);
+        if (f.remappable) f.access->Remap(static_cast<void*>(comp), table);
       });
     }
   }
@@ -61,7 +62,7 @@ void RegisterSubtree(Object* o, const std::string& path, LoadContext& ctx) {
 }
 
 struct TemplateStore {
-  std::map<std::string, std::unique_ptr<Template>, std::less<>> loaded;
+  FileCache<Template> loaded;
   std::set<std::string, std::less<>> loading;
 };
 
@@ -70,9 +71,37 @@ TemplateStore& Store() {
   return s;
 }
 
+}  // namespace
+
+// Takes components off objects still being built, before any world has them.
+class ObjectCloner {
+ public:
+  static void RemoveComponent(Object& o, const Component* c) {
+    std::erase_if(o.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  }
+};
+
+namespace {
+
+// How an entry names its object when it has no "name": a template file's root is named by
+// its file even when it derives from another template.
+enum class DefaultName { FromTemplate, Given };
+
 Object* BuildObject(const Json& j, Transform* parent, const std::string& parentPath,
                     ObjectTree& tree, LoadContext& ctx, const std::string& defaultName,
-                    Object* existing = nullptr);
+                    Object* existing = nullptr, DefaultName naming = DefaultName::FromTemplate);
+
+// {"type": "CorpseCleanup", "remove": true} on a template copy takes that component off.
+bool IsRemoval(const Json& entry, bool fromTemplate, LoadContext& ctx) {
+  if (!entry.contains("remove")) return false;
+  ctx.field = "remove";
+  if (!fromTemplate) ctx.Fail("only a component of a template copy can be removed");
+  if (!entry["remove"].is_boolean() || !entry["remove"].get<bool>())
+    ctx.Fail("\"remove\" is true or absent");
+  if (entry.size() != 2) ctx.Fail("a removed component takes no fields");
+  ctx.field.clear();
+  return true;
+}
 
 void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext& ctx) {
   if (!list.is_array()) ctx.Fail("\"components\" must be an array");
@@ -93,6 +122,11 @@ void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext&
           break;
         }
     }
+    if (IsRemoval(entry, fromTemplate, ctx)) {
+      if (!target) ctx.Fail("the template copy has no " + type + " to remove");
+      ObjectCloner::RemoveComponent(*o, target);
+      continue;
+    }
     if (!target) target = o->AddComponent(info->create());
     for (auto it = entry.begin(); it != entry.end(); ++it) {
       if (it.key() == "type") continue;
@@ -104,7 +138,7 @@ void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext&
       }
       const FieldInfo* f = info->FindField(it.key());
       if (!f) ctx.Fail("unknown field of " + type);
-      f->load(static_cast<void*>(target), it.value(), ctx);
+      f->access->Load(static_cast<void*>(target), it.value(), ctx);
     }
     ctx.field.clear();
   }
@@ -114,7 +148,7 @@ void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext&
 // With `existing`, the entry overrides a part of a template copy instead of making an object.
 Object* BuildObject(const Json& j, Transform* parent, const std::string& parentPath,
                     ObjectTree& tree, LoadContext& ctx, const std::string& defaultName,
-                    Object* existing) {
+                    Object* existing, DefaultName naming) {
   if (!j.is_object()) ctx.Fail("an object must be a JSON object, got " + JsonTypeName(j));
   std::string name = defaultName;
   if (j.contains("name")) {
@@ -149,7 +183,7 @@ Object* BuildObject(const Json& j, Transform* parent, const std::string& parentP
     std::size_t first = tree.objects.size();
     o = CloneInto(t->Root(), parent, tree, table);
     RemapFrom(tree, first, table);
-    if (!j.contains("name")) {
+    if (!j.contains("name") && naming == DefaultName::FromTemplate) {
       name = o->Name();
       path = parentPath.empty() ? name : parentPath + "/" + name;
     }
@@ -247,35 +281,26 @@ Object* BuildObject(const Json& j, Transform* parent, const std::string& parentP
 
 const Template& Templates::Get(std::string_view name) {
   TemplateStore& s = Store();
-  if (auto it = s.loaded.find(name); it != s.loaded.end()) return *it->second;
-  std::string file;
-  try {
-    file = Assets::Find("templates", name, ".json");
-  } catch (const std::exception& e) {
-    throw DataError(e.what());
-  }
+  if (const Template* t = s.loaded.Find(name)) return *t;
+  std::string file = FindDataFile("templates", name, ".json");
   if (file.empty()) throw DataError(Format("no template named {0}", name));
   auto t = std::make_unique<Template>();
   Template* raw = t.get();
   raw->name_ = std::string(name);
   raw->file_ = file;
   // Registered before it is built, so that a template may name itself in a field.
-  s.loaded.emplace(std::string(name), std::move(t));
+  s.loaded.Add(std::string(name), std::move(t));
   s.loading.insert(std::string(name));
   try {
-    Json j;
-    try {
-      j = ReadJsonFile(file);
-    } catch (const std::runtime_error& e) {
-      throw DataError(e.what());
-    }
+    Json j = ReadDataFile(file);
     LoadContext ctx;
     ctx.file = file;
-    raw->root_ = BuildObject(j, nullptr, "", raw->prototype_, ctx, raw->name_);
+    raw->root_ =
+        BuildObject(j, nullptr, "", raw->prototype_, ctx, raw->name_, nullptr, DefaultName::Given);
     ctx.RunDeferred();
   } catch (...) {
     s.loading.erase(std::string(name));
-    s.loaded.erase(std::string(name));
+    s.loaded.Remove(name);
     throw;
   }
   s.loading.erase(std::string(name));
@@ -283,7 +308,7 @@ const Template& Templates::Get(std::string_view name) {
 }
 
 bool Templates::Exists(std::string_view name) {
-  if (Store().loaded.count(name)) return true;
+  if (Store().loaded.Find(name)) return true;
   try {
     return !Assets::Find("templates", name, ".json").empty();
   } catch (...) {
@@ -292,7 +317,7 @@ bool Templates::Exists(std::string_view name) {
 }
 
 void Templates::Clear() {
-  Store().loaded.clear();
+  Store().loaded.Clear();
 }
 
 void FieldCodec<TemplateRef>::Load(TemplateRef& out, const Json& j, LoadContext& ctx) {

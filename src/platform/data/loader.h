@@ -6,9 +6,13 @@
 //     "children": [ ... ] }
 // A scene file is { "objects": [ ... ] }; a template file is one object, named by its file
 // (assets/templates/**/<Name>.json). On a template copy, a component entry whose type the
-// copy already has overrides that component's fields; other entries add components; a child
-// entry named like one of the copy's children overrides that child the same way.
-// References name objects by path from the file's top ("Hero/Shotgun"); see reflect.h.
+// copy already has overrides that component's fields, and { "type": "CorpseCleanup",
+// "remove": true } takes it off; other entries add components; a child entry named like one
+// of the copy's children overrides that child the same way.
+// A template derives from another when its root names one ("template": "Goblin"): it is a
+// copy of that template with its own entries applied as above, under its own name.
+// References name objects by path from the file's top ("Hero/Shotgun", "GoblinShooter/Wand"
+// in a template derived from Goblin); see field_codec.h.
 // Every problem is reported once, with the file, the object path and the field.
 #pragma once
 
@@ -18,6 +22,7 @@
 
 #include "platform/core/world.h"
 #include "platform/data/reflect.h"
+#include "platform/data/template_ref.h"
 
 namespace engine {
 
@@ -43,27 +48,6 @@ class Templates {
   static bool Exists(std::string_view name);
   // Forget every loaded template (tests).
   static void Clear();
-};
-
-// A field that names a template: {"template": "Projectile_Pellet"} or null.
-class TemplateRef {
- public:
-  TemplateRef() = default;
-  explicit TemplateRef(const Template* t) : template_(t) {}
-  const Template* get() const { return template_; }
-  const Template* operator->() const { return template_; }
-  explicit operator bool() const { return template_ != nullptr; }
-  bool operator==(const TemplateRef& o) const { return template_ == o.template_; }
-
- private:
-  const Template* template_ = nullptr;
-};
-
-template <>
-struct FieldCodec<TemplateRef> {
-  static constexpr bool kRemappable = false;
-  static void Load(TemplateRef& out, const Json& j, LoadContext& ctx);
-  static void Remap(TemplateRef&, const RemapTable&) {}
 };
 
 // Copies a template into the current world: at the template's own placement unless a

@@ -7,8 +7,8 @@
 // - The transform is the truth between steps: a position or rotation set by code moves the
 //   body before the next step; after each step the body's placement is written back.
 // - Trigger colliders (Box2D sensors) report begin-contacts, collected during the step and
-//   delivered after it, once per begin, to the enabled components of the trigger's object
-//   (both objects when both are triggers). The other collider is passed.
+//   delivered after it, once per begin, to every component of the trigger's object, disabled
+//   ones too (both objects when both are triggers). The other collider is passed.
 // - A disabled collider, or one on an inactive object, has no fixture: it neither collides nor
 //   reports. A body that is not simulated neither moves nor collides.
 // - Steps come from the world: 60 per real second, each 1/60 s times the time scale long,

@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
 
 namespace engine {
 namespace {
@@ -34,7 +35,10 @@ SortingLayers::SortingLayers(std::vector<std::string> names) : names_(std::move(
   defaultIndex_ = i >= 0 ? i : 0;
 }
 
-SortingLayers SortingLayers::Parse(const Json& j, const std::string& file) {
+namespace {
+
+// Throws DataError naming the file and the problem.
+SortingLayers ParseLayers(const Json& j, const std::string& file) {
   if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array())
     throw DataError(file + ": expected {\"layers\": [\"Background\", ...]}");
   for (auto it = j.begin(); it != j.end(); ++it)
@@ -53,6 +57,12 @@ SortingLayers SortingLayers::Parse(const Json& j, const std::string& file) {
   return SortingLayers(std::move(names));
 }
 
+}  // namespace
+
+SortingLayers SortingLayers::Parse(std::string_view text, const std::string& file) {
+  return ParseLayers(ParseDataText(text, file), file);
+}
+
 const SortingLayers& SortingLayers::Game() {
   auto& layers = GameLayers();
   if (layers) return *layers;
@@ -64,7 +74,7 @@ const SortingLayers& SortingLayers::Game() {
       Log::Warning("No render/sorting_layers.json in the assets: using the built-in layers");
       return *layers;
     }
-    *layers = Parse(ReadJsonFile(path), path);
+    *layers = ParseLayers(ReadJsonFile(path), path);
   } catch (const std::exception& e) {
     Log::Error(Format("{0} (using the built-in sorting layers)", e.what()));
   }

@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/reflect.h"
-
 namespace engine {
 
 class SortingLayers {
@@ -21,8 +19,8 @@ class SortingLayers {
   SortingLayers();
   explicit SortingLayers(std::vector<std::string> names);
 
-  // Parses the file's JSON; throws DataError naming the file and the problem.
-  static SortingLayers Parse(const Json& j, const std::string& file);
+  // Parses the text of a layers file; throws DataError naming the file and the problem.
+  static SortingLayers Parse(std::string_view text, const std::string& file);
   // The game's layers, read once from the assets; a bad or missing file is logged and the
   // built-in order is used.
   static const SortingLayers& Game();

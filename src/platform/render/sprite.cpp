@@ -4,6 +4,8 @@
 #include <map>
 
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
+#include "platform/data/file_cache.h"
 
 namespace engine {
 namespace {
@@ -12,7 +14,7 @@ using Palette = std::map<char, std::uint32_t>;
 
 struct Library {
   bool loaded = false;
-  std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites;
+  FileCache<Sprite> sprites;
   bool paletteRead = false;
   Palette palette;
 };
@@ -44,12 +46,7 @@ const Palette& SharedPalette() {
     Lib().paletteRead = true;
     std::string path = Assets::Find("sprites", "palette", ".json");
     if (!path.empty()) {
-      Json j;
-      try {
-        j = ReadJsonFile(path);
-      } catch (const std::runtime_error& e) {
-        throw DataError(e.what());
-      }
+      Json j = ReadDataFile(path);
       if (!j.is_object() || !j.contains("colors"))
         throw DataError(path + ": expected {\"colors\": {...}}");
       ReadPalette(j["colors"], path, &palette);
@@ -72,8 +69,9 @@ Color UnpackColor(std::uint32_t v) {
           ((v >> 24) & 255) / 255.0f};
 }
 
-std::vector<std::unique_ptr<Sprite>> Sprites::ParseSheet(const Json& sheet,
-                                                         const std::string& file) {
+namespace {
+
+std::vector<std::unique_ptr<Sprite>> ParseSheetData(const Json& sheet, const std::string& file) {
   if (!sheet.is_object()) throw DataError(file + ": a sprite sheet must be a JSON object");
   for (auto it = sheet.begin(); it != sheet.end(); ++it)
     if (it.key() != "pixelsPerUnit" && it.key() != "palette" && it.key() != "sprites")
@@ -154,33 +152,32 @@ std::vector<std::unique_ptr<Sprite>> Sprites::ParseSheet(const Json& sheet,
   return out;
 }
 
+}  // namespace
+
+std::vector<std::unique_ptr<Sprite>> Sprites::ParseSheet(std::string_view text,
+                                                         const std::string& file) {
+  return ParseSheetData(ParseDataText(text, file), file);
+}
+
 void Sprites::LoadAll() {
   Library& lib = Lib();
   if (lib.loaded) return;
   lib.loaded = true;
   for (const std::string& sheetName : Assets::List("sprites", ".sprites.json")) {
     std::string path = Assets::Find("sprites", sheetName, ".sprites.json");
-    Json j;
-    try {
-      j = ReadJsonFile(path);
-    } catch (const std::runtime_error& e) {
-      throw DataError(e.what());
-    }
-    for (auto& s : ParseSheet(j, path)) {
-      if (auto it = lib.sprites.find(s->name); it != lib.sprites.end())
+    for (auto& s : ParseSheetData(ReadDataFile(path), path)) {
+      if (const Sprite* taken = lib.sprites.Find(s->name))
         throw DataError(
-            Format("{0}: sprite {1} is also defined in {2}", path, s->name, it->second->file));
+            Format("{0}: sprite {1} is also defined in {2}", path, s->name, taken->file));
       std::string name = s->name;
-      lib.sprites.emplace(std::move(name), std::move(s));
+      lib.sprites.Add(std::move(name), std::move(s));
     }
   }
 }
 
 const Sprite* Sprites::Find(std::string_view name) {
   LoadAll();
-  auto& m = Lib().sprites;
-  auto it = m.find(name);
-  return it == m.end() ? nullptr : it->second.get();
+  return Lib().sprites.Find(name);
 }
 
 const Sprite& Sprites::Get(std::string_view name) {
@@ -192,15 +189,13 @@ const Sprite& Sprites::Get(std::string_view name) {
 const Sprite& Sprites::Register(std::string name, Pixmap image, float pixelsPerUnit, Vec2 pivot) {
   LoadAll();
   auto& m = Lib().sprites;
-  if (m.count(name)) throw DataError("a sprite named " + name + " already exists");
+  if (m.Find(name)) throw DataError("a sprite named " + name + " already exists");
   auto s = std::make_unique<Sprite>();
   s->name = name;
   s->image = std::move(image);
   s->pixelsPerUnit = pixelsPerUnit;
   s->pivot = pivot;
-  const Sprite& ref = *s;
-  m.emplace(std::move(name), std::move(s));
-  return ref;
+  return *m.Add(std::move(name), std::move(s));
 }
 
 std::vector<const Sprite*> Sprites::All() {
@@ -211,22 +206,10 @@ std::vector<const Sprite*> Sprites::All() {
 }
 
 void Sprites::Clear() {
-  Lib().sprites.clear();
+  Lib().sprites.Clear();
   Lib().loaded = false;
   Lib().palette.clear();
   Lib().paletteRead = false;
-}
-
-void FieldCodec<const Sprite*>::Load(const Sprite*& out, const Json& j, LoadContext& ctx) {
-  out = nullptr;
-  if (j.is_null()) return;
-  if (!j.is_string()) ctx.Fail("expected a sprite name or null, got " + JsonTypeName(j));
-  try {
-    out = Sprites::Find(j.get<std::string>());
-  } catch (const DataError& e) {
-    ctx.Fail(e.what());
-  }
-  if (!out) ctx.Fail("no sprite named " + j.get<std::string>());
 }
 
 }  // namespace engine

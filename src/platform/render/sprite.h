@@ -20,7 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/reflect.h"
+#include "platform/core/math.h"
+#include "platform/data/named_asset.h"
 #include "platform/render/pixmap.h"
 
 namespace engine {
@@ -56,17 +57,17 @@ class Sprites {
   static void LoadAll();
   // Forgets everything (tests; asset roots changed).
   static void Clear();
-  // Parses one sheet's JSON into sprites (exposed for tests and tools).
-  static std::vector<std::unique_ptr<Sprite>> ParseSheet(const Json& sheet,
+  // Parses the text of one sheet file into sprites (exposed for tests and tools); throws
+  // DataError naming `file` on bad data.
+  static std::vector<std::unique_ptr<Sprite>> ParseSheet(std::string_view text,
                                                          const std::string& file);
 };
 
 // Sprite fields are written as the sprite's name, or null.
 template <>
-struct FieldCodec<const Sprite*> {
-  static constexpr bool kRemappable = false;
-  static void Load(const Sprite*& out, const Json& j, LoadContext& ctx);
-  static void Remap(const Sprite*&, const RemapTable&) {}
+struct NamedAsset<Sprite> {
+  static constexpr const char* kExpected = "a sprite name";
+  static const Sprite& Get(std::string_view name) { return Sprites::Get(name); }
 };
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include "platform/core/random.h"
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
-#include "platform/runtime/input_script.h"
+#include "platform/input/input_script.h"
 #include "platform/services/application.h"
 #include "platform/services/services_runtime.h"
 #include "platform/services/url_opener.h"

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
+#include "platform/data/file_cache.h"
 
 namespace engine {
 namespace {
@@ -147,8 +149,14 @@ char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
   return c;
 }
 
-std::unique_ptr<PixelFont> PixelFont::Parse(const Json& j, const std::string& file,
-                                            std::string name) {
+class FontFileReader {
+ public:
+  // Builds a font from a font file's JSON; throws DataError naming the file and the glyph.
+  static std::unique_ptr<PixelFont> Parse(const Json& j, const std::string& file, std::string name);
+};
+
+std::unique_ptr<PixelFont> FontFileReader::Parse(const Json& j, const std::string& file,
+                                                 std::string name) {
   if (!j.is_object()) throw DataError(file + ": a font file must be a JSON object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     static const char* const kKeys[] = {"lineHeight", "top",      "cellHeight",
@@ -235,37 +243,31 @@ const Sprite& PixelFont::Page() const {
 
 namespace {
 
-std::map<std::string, std::unique_ptr<PixelFont>, std::less<>>& Loaded() {
-  static std::map<std::string, std::unique_ptr<PixelFont>, std::less<>> fonts;
+FileCache<PixelFont>& Loaded() {
+  static FileCache<PixelFont> fonts;
   return fonts;
 }
 
 }  // namespace
 
+std::unique_ptr<PixelFont> PixelFont::Parse(std::string_view text, const std::string& file,
+                                            std::string name) {
+  return FontFileReader::Parse(ParseDataText(text, file), file, std::move(name));
+}
+
 const PixelFont& Fonts::Get(std::string_view name) {
-  auto& fonts = Loaded();
-  if (auto it = fonts.find(name); it != fonts.end()) return *it->second;
-  std::string path;
-  Json j;
-  try {
-    path = Assets::Find("fonts", name, ".font.json");
+  return *Loaded().GetOrMake(name, [name] {
+    std::string path = FindDataFile("fonts", name, ".font.json");
     if (path.empty())
       throw DataError(Format("no font named {0} (assets/fonts/{0}.font.json)", name));
-    j = ReadJsonFile(path);
-  } catch (const DataError&) {
-    throw;
-  } catch (const std::runtime_error& e) {
-    throw DataError(e.what());
-  }
-  auto font = PixelFont::Parse(j, path, std::string(name));
-  font->Page();  // registered now, so the renderer can place it with the other sprites
-  const PixelFont& ref = *font;
-  fonts.emplace(std::string(name), std::move(font));
-  return ref;
+    auto font = FontFileReader::Parse(ReadDataFile(path), path, std::string(name));
+    font->Page();  // registered now, so the renderer can place it with the other sprites
+    return font;
+  });
 }
 
 void Fonts::Clear() {
-  Loaded().clear();
+  Loaded().Clear();
 }
 
 }  // namespace engine

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/reflect.h"
 #include "platform/render/pixmap.h"
 #include "platform/render/sprite.h"
 
@@ -51,10 +50,12 @@ class PixelFont {
   const Sprite& Page() const;
   const Pixmap& PagePixels() const { return pixels_; }
 
-  // Builds a font from a font file's JSON; throws DataError naming the file and the glyph.
-  static std::unique_ptr<PixelFont> Parse(const Json& j, const std::string& file, std::string name);
+  // Builds a font from the text of a font file; throws DataError naming the file and the glyph.
+  static std::unique_ptr<PixelFont> Parse(std::string_view text, const std::string& file,
+                                          std::string name);
 
  private:
+  friend class FontFileReader;  // builds fonts from their files (font.cpp)
   Glyph ascii_[128];
   bool hasAscii_[128] = {};
   std::vector<std::pair<char32_t, Glyph>> others_;  // sorted by character

@@ -18,7 +18,7 @@
 #include "platform/core/clickable.h"
 #include "platform/core/component.h"
 #include "platform/core/event.h"
-#include "platform/data/reflect.h"
+#include "platform/data/call_list.h"
 #include "platform/render/sprite.h"
 #include "platform/render/tint.h"
 

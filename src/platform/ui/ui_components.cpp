@@ -1,5 +1,6 @@
 #include <atomic>
 
+#include "platform/data/reflect.h"
 #include "platform/render/components.h"
 #include "platform/ui/markup.h"
 #include "platform/ui/ui.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/data/load_context.h"
 #include "platform/render/components.h"
 
 namespace engine {

@@ -3,6 +3,7 @@
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "platform/core/log.h"
+#include "platform/data/loader.h"
 #include "platform/data/reflect.h"
 
 namespace Whirlboom::PowerUps {

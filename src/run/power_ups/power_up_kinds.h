@@ -2,7 +2,7 @@
 // as receivers of the "OnPickUp" and "OnWornOff" messages (the argument is the hero's object).
 #pragma once
 
-#include "platform/data/loader.h"
+#include "platform/data/template_ref.h"
 #include "run/power_ups/base_power_up.h"
 
 class PlayerController;

@@ -1,20 +1,21 @@
 // Controller and sprite library files: what loads, and the error each kind of bad data gives.
 #include "platform/animation/animation_fixture.h"
 #include "platform/data/assets.h"
+#include "platform/data/field_codec.h"
+#include "platform/data/load_context.h"
 
 namespace animtest {
 namespace {
 
 using engine::AnimatorController;
 using engine::DataError;
-using engine::Json;
 
 class AnimationDataTest : public AnimationTest {};
 
 // The message of the DataError that parsing the controller gives; empty when it loads.
 std::string ControllerError(const std::string& text) {
   try {
-    AnimatorController::Parse(Json::parse(text), "bad.anim.json", "Bad");
+    AnimatorController::Parse(text, "bad.anim.json", "Bad");
   } catch (const DataError& e) {
     return e.what();
   }
@@ -154,7 +155,7 @@ TEST_F(AnimationDataTest, SpriteLibrariesMapCategoryAndLabelToSprites) {
   };
   for (const Case& c : cases) {
     try {
-      engine::SpriteLibrary::Parse(Json::parse(c.text), "lib.library.json", "Lib");
+      engine::SpriteLibrary::Parse(c.text, "lib.library.json", "Lib");
       ADD_FAILURE() << c.text << " loaded";
     } catch (const DataError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/animation/animation_fixture.h"
+#include "platform/data/field_codec.h"
 
 namespace animtest {
 namespace {
@@ -141,7 +142,7 @@ TEST_F(AnimatorVisualsTest, ReplacedChildIsFoundAgain) {
 }
 
 TEST_F(AnimatorVisualsTest, CrossFadeBlendsTracksWhileFramesSwitchAtOnce) {
-  inline_ = engine::AnimatorController::Parse(engine::Json::parse(R"({
+  inline_ = engine::AnimatorController::Parse(R"({
     "parameters": { "go": "trigger" },
     "defaultState": "A",
     "states": {
@@ -153,7 +154,7 @@ TEST_F(AnimatorVisualsTest, CrossFadeBlendsTracksWhileFramesSwitchAtOnce) {
                          { "object": "Sprite", "property": "active", "keys": [[0, false]] } ] }
     },
     "transitions": [ { "from": "A", "to": "B", "when": "go", "fade": 0.4 } ]
-  })"),
+  })",
                                               "fade.anim.json", "Fade");
   Object* root = MakeWithChild("AnimTestEffects");
   Animator* a = AnimatorOf(root);
@@ -188,12 +189,12 @@ class SwitchesControllerOnEnable : public engine::Component {
 };
 
 TEST_F(AnimatorVisualsTest, PoseStopsWhenAWriteChangesTheState) {
-  inline_ = engine::AnimatorController::Parse(engine::Json::parse(R"({
+  inline_ = engine::AnimatorController::Parse(R"({
     "defaultState": "Show",
     "states": { "Show": { "length": 1, "tracks": [
       { "object": "Sprite", "property": "active", "keys": [[0, false], [0.5, true]] },
       { "object": "Sprite", "property": "alpha", "keys": [[0, 0], [1, 1]] } ] } }
-  })"),
+  })",
                                               "show.anim.json", "Show");
   Object* root = MakeWithChild("AnimTestHero");
   Animator* a = AnimatorOf(root);

@@ -8,6 +8,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/clip_files.h"
 #include "platform/data/assets.h"
+#include "platform/data/load_context.h"
 
 namespace {
 

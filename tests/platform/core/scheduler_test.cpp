@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/reflection.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
-#include "platform/data/reflect.h"
 #include "test_support.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/data/assets.h"
+#include "platform/data/reflect.h"
 #include "test_support.h"
 
 namespace {
@@ -139,6 +141,79 @@ struct BadCase {
   const char* text;
   std::vector<const char*> expected;  // every piece must appear in the one error
 };
+
+TEST(Loader, ADerivedTemplateCopiesItsBaseAndOverridesItByName) {
+  FixtureAssets assets;
+  engine::World world;
+  const engine::Template& t = engine::Templates::Get("TestHeavyProjectile");
+  engine::Object* a = engine::Instantiate(t);
+  EXPECT_EQ(a->Name(), "TestHeavyProjectile");
+  EXPECT_EQ(a->Tag(), "Projectile");
+  EXPECT_EQ(a->GetComponent<TestHealth>(), nullptr);
+  auto* linker = a->GetComponent<TestLinker>();
+  ASSERT_NE(linker, nullptr);
+  EXPECT_EQ(linker->self.get(), a) << "the base's references point into the copy";
+  EXPECT_EQ(linker->health.get(), nullptr) << "its target was removed";
+  EXPECT_EQ(linker->part.get(), &a->transform.Find("Trail/Smoke")->object());
+  EXPECT_EQ(a->transform.Find("Trail")->LocalPosition(), engine::Vec3(-1, 0, 0));
+  ASSERT_NE(a->transform.Find("Trail/Spark"), nullptr);
+  engine::Object& glow = a->transform.Find("Glow")->object();
+  EXPECT_EQ(glow.GetComponent<TestLinker>()->self.get(), &glow);
+  EXPECT_EQ(glow.GetComponent<TestLinker>()->part.get(),
+            &a->transform.Find("Trail/Spark")->object());
+
+  // The base is untouched.
+  engine::Object* base = engine::Instantiate(engine::Templates::Get("TestProjectile"));
+  EXPECT_NE(base->GetComponent<TestHealth>(), nullptr);
+  EXPECT_EQ(base->transform.Find("Trail")->LocalPosition(), engine::Vec3(-0.5f, 0, 0));
+  EXPECT_EQ(base->transform.Find("Glow"), nullptr);
+}
+
+TEST(Loader, BadDerivedTemplatesGiveOneClearError) {
+  FixtureAssets assets;
+  const std::vector<BadCase> cases = {
+      {"missing base", R"({"template": "TestNoSuchBase"})", {"no template named TestNoSuchBase"}},
+      {"itself", R"({"template": "BadDerived"})", {"template BadDerived contains itself"}},
+      {"unknown field",
+       R"({"template": "TestProjectile", "components": [{"type": "TestHealth", "startingHelth": 2}]})",
+       {"object 'BadDerived'", "component TestHealth", "field 'startingHelth'", "unknown field"}},
+      {"removing what the base lacks",
+       R"({"template": "TestProjectile", "children": [{"name": "Trail", "components": [{"type": "TestHealth", "remove": true}]}]})",
+       {"object 'BadDerived/Trail'", "the template copy has no TestHealth to remove"}},
+      {"removing with fields",
+       R"({"template": "TestProjectile", "components": [{"type": "TestHealth", "remove": true, "maxHealth": 2}]})",
+       {"field 'remove'", "a removed component takes no fields"}},
+      {"remove false",
+       R"({"template": "TestProjectile", "components": [{"type": "TestHealth", "remove": false}]})",
+       {"\"remove\" is true or absent"}},
+      {"removing from a new object",
+       R"({"name": "BadDerived", "components": [{"type": "TestHealth", "remove": true}]})",
+       {"only a component of a template copy can be removed"}},
+      {"dangling reference into the copy",
+       R"({"template": "TestProjectile", "components": [{"type": "TestLinker", "part": {"ref": "TestProjectile/Trail"}}]})",
+       {"field 'part'", "no object at path 'TestProjectile/Trail'"}},
+  };
+  std::string dir = testing_support::MakeTempDir();
+  std::filesystem::create_directories(dir + "/templates");
+  engine::Assets::AddRoot(dir);
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir + "/templates/BadDerived.json";
+    std::ofstream(path) << c.text;
+    engine::Assets::Rescan();
+    engine::Templates::Clear();
+    std::string error;
+    try {
+      engine::Templates::Get("BadDerived");
+    } catch (const engine::DataError& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    for (const char* piece : c.expected) EXPECT_NE(error.find(piece), std::string::npos) << error;
+    EXPECT_FALSE(engine::Templates::Exists("BadDerived") && error.empty());
+  }
+  std::filesystem::remove_all(dir);
+}
 
 TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
   FixtureAssets assets;

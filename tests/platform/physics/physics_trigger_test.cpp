@@ -79,6 +79,16 @@ TEST_F(PhysicsTest, TriggerOnAChildReportsFromItsPlaceInTheBody) {
   EXPECT_EQ(Hits(reach), Names{"Post"});
 }
 
+TEST_F(PhysicsTest, ADisabledReceiverStillHearsItsTrigger) {
+  Object* zone = Zone("Zone", {0, 0});
+  zone->GetComponent<TriggerRecorder>()->SetEnabled(false);
+  Object* goblin = Ball("Goblin", {5, 0});
+  Frames(2);
+  goblin->transform.SetPosition({0, 0, 0});
+  Frames(3);
+  EXPECT_EQ(Hits(zone), Names{"Goblin"});
+}
+
 struct SilenceCase {
   const char* name;
   void (*set)(Object* zone, Object* goblin, bool on);

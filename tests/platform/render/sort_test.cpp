@@ -115,14 +115,14 @@ TEST(SortingLayerFile, BadFilesNameTheFileAndTheProblem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     try {
-      SortingLayers::Parse(Json::parse(c.json), "layers.json");
+      SortingLayers::Parse(c.json, "layers.json");
       ADD_FAILURE() << "accepted";
     } catch (const DataError& e) {
       EXPECT_NE(std::string(e.what()).find("layers.json"), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
     }
   }
-  SortingLayers ok = SortingLayers::Parse(Json::parse(R"({"layers": ["Sky", "Default"]})"), "f");
+  SortingLayers ok = SortingLayers::Parse(R"({"layers": ["Sky", "Default"]})", "f");
   EXPECT_EQ(ok.IndexOf("Sky"), 0);
   EXPECT_EQ(ok.DefaultIndex(), 1);
   EXPECT_EQ(ok.IndexOf("Characters"), -1);

@@ -1,7 +1,8 @@
 #include <stdexcept>
 
 #include "platform/data/loader.h"
-#include "platform/runtime/input_script.h"
+#include "platform/data/reflect.h"
+#include "platform/input/input_script.h"
 #include "ui_test_support.h"
 
 namespace engine::uitest {

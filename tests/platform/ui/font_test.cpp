@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/data/field_codec.h"
+#include "platform/data/load_context.h"
 #include "platform/render/sprite.h"
 #include "ui_test_support.h"
 
@@ -95,7 +97,7 @@ TEST_F(Font, BadDataNamesTheFileAndTheProblem) {
   };
   for (const Case& c : cases) {
     try {
-      PixelFont::Parse(Json::parse(c.json), "fonts/bad.font.json", "bad");
+      PixelFont::Parse(c.json, "fonts/bad.font.json", "bad");
       ADD_FAILURE() << "no error for " << c.json;
     } catch (const DataError& e) {
       std::string what = e.what();

@@ -1,4 +1,4 @@
-#include "hud/tile_grid.h"
+#include "arena/tile_grid.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "hud/random_sprite.h"
+#include "arena/random_sprite.h"
 
 #include "platform/core/random.h"
 #include "platform/data/reflect.h"

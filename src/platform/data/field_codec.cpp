@@ -1,225 +1,11 @@
-#include "platform/data/reflect.h"
+#include "platform/data/field_codec.h"
 
 #include <cmath>
 #include <limits>
 
-#include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/core/object.h"
 
 namespace engine {
-namespace {
-
-struct Registry {
-  std::vector<std::unique_ptr<TypeInfo>> types;
-  std::unordered_map<std::string, TypeInfo*> byName;
-  std::unordered_map<std::type_index, TypeInfo*> byType;
-  std::unordered_map<std::type_index, std::unique_ptr<RecordInfo>> records;
-  std::unordered_map<std::type_index, std::unique_ptr<EnumInfo>> enums;
-};
-
-Registry& Reg() {
-  static Registry r;
-  return r;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- registry
-
-TypeInfo& Reflection::AddType(std::string name, std::type_index type) {
-  Registry& r = Reg();
-  auto info = std::make_unique<TypeInfo>();
-  info->name = name;
-  info->type = type;
-  TypeInfo* raw = info.get();
-  r.types.push_back(std::move(info));
-  r.byName[name] = raw;
-  r.byType[type] = raw;
-  return *raw;
-}
-
-const TypeInfo* Reflection::FindType(std::string_view name) {
-  auto& m = Reg().byName;
-  auto it = m.find(std::string(name));
-  return it == m.end() ? nullptr : it->second;
-}
-
-const TypeInfo* Reflection::TypeOf(std::type_index type) {
-  auto& m = Reg().byType;
-  auto it = m.find(type);
-  return it == m.end() ? nullptr : it->second;
-}
-
-std::vector<const TypeInfo*> Reflection::AllTypes() {
-  std::vector<const TypeInfo*> out;
-  for (auto& t : Reg().types) out.push_back(t.get());
-  return out;
-}
-
-RecordInfo& Reflection::AddRecord(std::string name, std::type_index type) {
-  auto& slot = Reg().records[type];
-  slot = std::make_unique<RecordInfo>();
-  slot->name = std::move(name);
-  return *slot;
-}
-
-const RecordInfo* Reflection::FindRecord(std::type_index type) {
-  auto& m = Reg().records;
-  auto it = m.find(type);
-  return it == m.end() ? nullptr : it->second.get();
-}
-
-EnumInfo& Reflection::AddEnum(std::string name, std::type_index type) {
-  auto& slot = Reg().enums[type];
-  slot = std::make_unique<EnumInfo>();
-  slot->name = std::move(name);
-  return *slot;
-}
-
-const EnumInfo* Reflection::FindEnum(std::type_index type) {
-  auto& m = Reg().enums;
-  auto it = m.find(type);
-  return it == m.end() ? nullptr : it->second.get();
-}
-
-const EnumInfo* EnumInfoFor(std::type_index type) {
-  return Reflection::FindEnum(type);
-}
-
-const TypeInfo* TypeInfo::Base() const {
-  return base ? Reflection::TypeOf(*base) : nullptr;
-}
-
-const FieldInfo* TypeInfo::FindField(std::string_view field) const {
-  for (const TypeInfo* t = this; t; t = t->Base())
-    for (const FieldInfo& f : t->fields)
-      if (f.name == field) return &f;
-  return nullptr;
-}
-
-const OpInfo* TypeInfo::FindOp(std::string_view op, int arity) const {
-  for (const TypeInfo* t = this; t; t = t->Base())
-    for (const OpInfo& o : t->ops)
-      if (o.name == op && (arity < 0 || o.arity == arity)) return &o;
-  return nullptr;
-}
-
-void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& fn) const {
-  for (const TypeInfo* t = this; t; t = t->Base())
-    for (const FieldInfo& f : t->fields) fn(f);
-}
-
-const FieldInfo* RecordInfo::FindField(std::string_view field) const {
-  for (const FieldInfo& f : fields)
-    if (f.name == field) return &f;
-  return nullptr;
-}
-
-const std::string* EnumInfo::NameOf(int value) const {
-  for (const auto& [n, v] : values)
-    if (v == value) return &n;
-  return nullptr;
-}
-
-std::optional<int> EnumInfo::ValueOf(std::string_view text) const {
-  for (const auto& [n, v] : values)
-    if (n == text) return v;
-  return std::nullopt;
-}
-
-// ---------------------------------------------------------------- components by name
-
-std::string_view Component::TypeName() const {
-  if (const TypeInfo* info = Reflection::TypeOf(typeid(*this))) return info->name;
-  return "Component";
-}
-
-void Component::Invoke(std::string_view name, float delaySeconds) {
-  const TypeInfo* info = Reflection::TypeOf(typeid(*this));
-  const OpInfo* op = info ? info->FindOp(name, 0) : nullptr;
-  if (!op) {
-    Log::Error(Format("{0} has no operation {1} to call later", TypeName(), name));
-    return;
-  }
-  auto invoke = op->invoke;
-  Component* self = this;
-  Invoke(name, delaySeconds, [self, invoke] { invoke(self, {}); });
-}
-
-int CallOperation(Object& o, std::string_view op, std::span<const Value> args,
-                  std::string_view componentType) {
-  int receivers = 0;
-  // Index loop: an operation may add components.
-  for (std::size_t i = 0; i < o.Components().size(); ++i) {
-    Component* c = o.Components()[i].get();
-    if (c->IsDestroyed()) continue;
-    const TypeInfo* info = Reflection::TypeOf(typeid(*c));
-    if (!info) continue;
-    if (!componentType.empty()) {
-      bool match = false;
-      for (const TypeInfo* t = info; t; t = t->Base())
-        if (t->name == componentType) match = true;
-      if (!match) continue;
-    }
-    const OpInfo* found = info->FindOp(op, static_cast<int>(args.size()));
-    if (!found) continue;
-    ++receivers;
-    found->invoke(c, args);
-  }
-  return receivers;
-}
-
-void Object::SendMessage(std::string_view name, const Value& arg) {
-  Value args[1] = {arg};
-  if (CallOperation(*this, name, args) == 0)
-    Log::Error(Format("Message {0} sent to '{1}' has no receiver", name, Path()));
-}
-
-// ---------------------------------------------------------------- load context
-
-std::string LoadContext::Where() const {
-  std::string s = file;
-  if (!objectPath.empty()) s += ": object '" + objectPath + "'";
-  if (!componentType.empty()) s += ": component " + componentType;
-  if (!field.empty()) s += ": field '" + field + "'";
-  return s;
-}
-
-void LoadContext::Fail(std::string_view problem) const {
-  throw DataError(Where() + ": " + std::string(problem));
-}
-
-void LoadContext::Defer(std::function<void()> fn) {
-  fixups_.push_back({objectPath, componentType, field, std::move(fn)});
-}
-
-void LoadContext::RunDeferred() {
-  // Fix-ups may add more (a reference inside a record inside a reference).
-  for (std::size_t i = 0; i < fixups_.size(); ++i) {
-    objectPath = fixups_[i].objectPath;
-    componentType = fixups_[i].componentType;
-    field = fixups_[i].field;
-    auto fn = std::move(fixups_[i].fn);
-    fn();
-  }
-  fixups_.clear();
-  objectPath.clear();
-  componentType.clear();
-  field.clear();
-}
-
-void LoadContext::RegisterPath(const std::string& path, Object* o) {
-  auto [it, inserted] = paths_.emplace(path, o);
-  if (!inserted) ++duplicates_[path];
-}
-
-Object* LoadContext::ResolveObject(std::string_view path) const {
-  std::string key(path);
-  auto it = paths_.find(key);
-  if (it == paths_.end()) Fail("no object at path '" + key + "' in this file");
-  if (duplicates_.count(key)) Fail("the path '" + key + "' names more than one object");
-  return it->second;
-}
 
 // ---------------------------------------------------------------- codecs
 
@@ -348,14 +134,14 @@ void LoadRecordFields(const RecordInfo& info, void* record, const Json& j, LoadC
     ctx.field = base + "." + it.key();
     const FieldInfo* f = info.FindField(it.key());
     if (!f) ctx.Fail("unknown field of " + info.name);
-    f->load(record, it.value(), ctx);
+    f->access->Load(record, it.value(), ctx);
   }
   ctx.field = base;
 }
 
 void RemapRecordFields(const RecordInfo& info, void* record, const RemapTable& table) {
   for (const FieldInfo& f : info.fields)
-    if (f.remap) f.remap(record, table);
+    if (f.remappable) f.access->Remap(record, table);
 }
 
 int LoadEnumValue(const EnumInfo* info, std::string_view typeName, const Json& j,
@@ -401,20 +187,13 @@ Component* FindComponentForRef(Object* o, const Json& j, LoadContext& ctx,
   for (const auto& c : o->Components()) {
     if (!fits(c.get())) continue;
     if (!wanted.empty()) {
-      bool match = false;
-      for (const TypeInfo* t = Reflection::TypeOf(typeid(*c)); t; t = t->Base())
-        if (t->name == wanted) match = true;
-      if (!match) continue;
+      const TypeInfo* info = Reflection::TypeOf(typeid(*c));
+      if (!info || !info->IsA(wanted)) continue;
     }
     return c.get();
   }
   ctx.Fail("object '" + j["ref"].get<std::string>() + "' has no " +
            (wanted.empty() ? std::string(fieldType) : wanted) + " component");
-}
-
-[[noreturn]] void ThrowArgumentError(std::string_view op, std::size_t index,
-                                     std::string_view want) {
-  throw std::invalid_argument(Format("operation {0}: argument {1} must be {2}", op, index, want));
 }
 
 Value ValueFromJson(const Json& j, LoadContext& ctx) {
@@ -462,12 +241,7 @@ void FieldCodec<CallList>::Load(CallList& out, const Json& j, LoadContext& ctx) 
       for (const auto& c : o->Components()) {
         const TypeInfo* info = Reflection::TypeOf(typeid(*c));
         if (!info) continue;
-        if (!slot->component.empty()) {
-          bool match = false;
-          for (const TypeInfo* t = info; t; t = t->Base())
-            if (t->name == slot->component) match = true;
-          if (!match) continue;
-        }
+        if (!slot->component.empty() && !info->IsA(slot->component)) continue;
         if (info->FindOp(slot->op, static_cast<int>(slot->args.size()))) return;
       }
       ctx.Fail(Format("no component of '{0}' has an operation {1} taking {2} arguments", path,
@@ -480,18 +254,6 @@ void FieldCodec<CallList>::Remap(CallList& v, const RemapTable& t) {
   for (BoundCall& c : v.calls)
     if (Object* old = c.target.get())
       if (Object* n = t.MapObject(old)) c.target = Ref<Object>(n);
-}
-
-void CallList::Invoke() const {
-  for (const BoundCall& c : calls) {
-    Object* o = c.target.get();
-    if (!o) {
-      Log::Error(Format("Bound call {0}: its target is gone", c.op));
-      continue;
-    }
-    if (CallOperation(*o, c.op, c.args, c.component) == 0)
-      Log::Error(Format("Bound call {0} on '{1}' has no receiver", c.op, o->Path()));
-  }
 }
 
 }  // namespace engine

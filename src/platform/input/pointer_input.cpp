@@ -1,7 +1,7 @@
-#include "platform/backend/pointer_input.h"
+#include "platform/input/pointer_input.h"
 
 #include "platform/backend/gl_window.h"
-#include "platform/core/input.h"
+#include "platform/input/input.h"
 #include "platform/runtime/runtime.h"
 
 namespace engine {

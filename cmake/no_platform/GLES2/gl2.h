@@ -1,0 +1,3 @@
+// Game code and the engine core reach the platform libraries through src/platform/ only;
+// this stand-in stops the build.
+#error "GLES2/gl2.h is for the platform parts of src/platform/ only: go through the engine layer"

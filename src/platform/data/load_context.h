@@ -1,0 +1,69 @@
+// Where the loader is while it reads a scene or template file, so that every problem names
+// the file, the object path, the component and the field; the objects of the file by path;
+// and the map from a template's objects to those of its copy.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Object;
+class Component;
+
+// Bad data: the message names the file and the place in it.
+class DataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class LoadContext {
+ public:
+  std::string file;
+  std::string objectPath;
+  std::string componentType;
+  std::string field;
+
+  [[noreturn]] void Fail(std::string_view problem) const;
+  std::string Where() const;
+  // Runs fn after every object of the file exists, with this location for its errors.
+  void Defer(std::function<void()> fn);
+  void RunDeferred();
+  // The object at a path of this file ("Hero/Shotgun"); fails when absent or ambiguous.
+  Object* ResolveObject(std::string_view path) const;
+  void RegisterPath(const std::string& path, Object* o);
+
+ private:
+  struct Fixup {
+    std::string objectPath, componentType, field;
+    std::function<void()> fn;
+  };
+  std::vector<Fixup> fixups_;
+  std::unordered_map<std::string, Object*> paths_;
+  std::unordered_map<std::string, int> duplicates_;
+};
+
+// Maps the objects and components of a template to those of its copy.
+class RemapTable {
+ public:
+  void AddObject(const Object* from, Object* to) { objects_[from] = to; }
+  void AddComponent(const Component* from, Component* to) { components_[from] = to; }
+  Object* MapObject(const Object* from) const {
+    auto it = objects_.find(from);
+    return it == objects_.end() ? nullptr : it->second;
+  }
+  Component* MapComponent(const Component* from) const {
+    auto it = components_.find(from);
+    return it == components_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::unordered_map<const Object*, Object*> objects_;
+  std::unordered_map<const Component*, Component*> components_;
+};
+
+}  // namespace engine
