@@ -9,6 +9,7 @@
 #include "platform/animation/animator.h"
 #include "platform/core/format.h"
 #include "platform/core/world.h"
+#include "platform/data/loader.h"
 #include "platform/data/reflect.h"
 #include "platform/ui/ui.h"
 #include "run/player_preferences.h"

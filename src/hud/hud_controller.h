@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/core/component.h"
-#include "platform/data/loader.h"
+#include "platform/data/template_ref.h"
 #include "platform/render/components.h"
 
 class PlayerController;
