@@ -26,8 +26,17 @@ class Assets {
   static void Rescan();
 };
 
-// Reads a JSON file that may contain // and /* */ comments. Throws std::runtime_error
-// naming the file, line and column on a syntax error or when the file cannot be read.
+// Data files larger than this are refused; they would be a mistake, not data.
+constexpr std::size_t kMaxDataFileBytes = std::size_t{16} << 20;
+// Deeper nesting is refused, so that nothing that walks the data can run out of stack.
+constexpr int kMaxJsonDepth = 1000;
+
+// Parses JSON text read from `name`. Throws std::runtime_error naming it (with line and
+// column for syntax errors) on malformed text, numbers out of every range, nesting deeper
+// than kMaxJsonDepth, and a key given twice in one object.
+nlohmann::json ParseJsonText(const std::string& text, const std::string& name, bool allowComments);
+// Reads a JSON file that may contain // and /* */ comments: only a regular file of at most
+// kMaxDataFileBytes. Throws std::runtime_error naming the file, as ParseJsonText does.
 nlohmann::json ReadJsonFile(const std::string& path);
 
 }  // namespace engine
