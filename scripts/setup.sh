@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libbox2d-dev nlohmann-json3-dev libstb-dev
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libgtest-dev googletest libbenchmark-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
