@@ -248,9 +248,17 @@ TEST_F(SettingsTest, TwoWritersAtOnceAlwaysLeaveAWholeFile) {
   }
   EXPECT_EQ(broken, 0) << "of " << reads << " reads, for example: " << example;
   EXPECT_EQ(missing, 0) << "of " << reads << " reads";
-  // The last write wins whole: one writer's every key.
+  // The last write wins whole: every key of one writer (and those of the other that it read
+  // at its start).
   nlohmann::json last = nlohmann::json::parse(ReadAll(path));
-  EXPECT_EQ(last.size(), static_cast<std::size_t>(kWrites)) << last.dump();
+  int whole = 0;
+  for (int w = 0; w < 2; ++w) {
+    int keys = 0;
+    for (int i = 0; i < kWrites; ++i)
+      keys += last.contains("Writer" + std::to_string(w) + "_" + std::to_string(i)) ? 1 : 0;
+    if (keys == kWrites) ++whole;
+  }
+  EXPECT_GE(whole, 1) << last.dump();
   for (const auto& e : fs::directory_iterator(dir_))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
