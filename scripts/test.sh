@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the style, builds everything and runs every test.
+# Installs what is missing, checks the style, builds everything and runs every test, then
+# again under the sanitizers with a short run of every fuzz target (scripts/test_sanitized.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -9,6 +10,7 @@ build="${WB_BUILD_DIR:-$root/build}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 cd "$build"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 [ "$jobs" -gt 8 ] && jobs=8
 ctest --output-on-failure --parallel "$jobs"
+"$root/scripts/test_sanitized.sh"

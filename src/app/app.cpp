@@ -18,7 +18,9 @@ int RunGame(engine::RunOptions options) {
   // After the bot, so that it records what the bot did too.
   if (!runtime.options().recordInputFile.empty())
     runtime.onStarted.push_back([](engine::Runtime& rt) {
-      rt.world().AddService(std::make_unique<engine::InputRecorder>(rt.options().recordInputFile));
+      auto recorder = std::make_unique<engine::InputRecorder>(rt.options().recordInputFile);
+      if (!recorder->Ok()) rt.FailRun();
+      rt.world().AddService(std::move(recorder));
     });
   return runtime.Run();
 }

@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace app {
 namespace {
@@ -31,7 +34,49 @@ bool ParseSize(const std::string& text, int* width, int* height) {
   return true;
 }
 
+namespace fs = std::filesystem;
+
+// Why a file cannot be written at `path`, or empty when it can.
+std::string NotWritable(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return "it is a folder";
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (!fs::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
+  if (!fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
+  if (fs::exists(path, ec) ? ::access(path.c_str(), W_OK) != 0
+                           : ::access(folder.c_str(), W_OK | X_OK) != 0)
+    return "no permission to write it";
+  return {};
+}
+
 }  // namespace
+
+bool CheckCommandLinePaths(const engine::RunOptions& o, std::string* error) {
+  auto writable = [&](const char* option, const std::string& path) {
+    std::string why = NotWritable(path);
+    if (why.empty()) return true;
+    *error = engine::Format("{0} {1} cannot be written: {2}", option, path, why);
+    return false;
+  };
+  for (const engine::ScreenshotRequest& shot : o.screenshots)
+    if (!writable("--screenshot", shot.path)) return false;
+  if (!o.recordInputFile.empty() && !writable("--record-input", o.recordInputFile)) return false;
+  std::error_code ec;
+  for (const std::string& dir : o.assetDirs) {
+    if (!fs::is_directory(dir, ec)) {
+      *error =
+          engine::Format("--assets {0}: {1}", dir,
+                         fs::exists(dir, ec) ? "it is not a folder" : "there is no such folder");
+      return false;
+    }
+  }
+  if (!o.dataDir.empty() && fs::exists(o.dataDir, ec) && !fs::is_directory(o.dataDir, ec)) {
+    *error = engine::Format("--data-dir {0}: it is not a folder", o.dataDir);
+    return false;
+  }
+  return true;
+}
 
 const char* Usage() {
   return "usage: whirlboom [options]\n"
@@ -51,6 +96,7 @@ const char* Usage() {
          "  --screenshot FILE[@N]  write a PNG of frame N (default: the last frame)\n"
          "  --size WxH             window or picture size in pixels (default 540x960)\n"
          "  --log-level LEVEL      info, warning, error or off\n"
+         "  --fail-on-error        exit with code 1 when the run logged any error line\n"
          "  --help                 this text\n";
 }
 
@@ -80,6 +126,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
       o.summary = true;
     } else if (a == "--debug") {
       o.debug = true;
+    } else if (a == "--fail-on-error") {
+      o.failOnError = true;
     } else if (a == "--scene") {
       if (!value(&o.scene)) return false;
     } else if (a == "--seed") {

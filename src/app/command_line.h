@@ -13,5 +13,8 @@ namespace app {
 bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* out, bool* help,
                       std::string* error);
 const char* Usage();
+// Checks the files and folders the options name before anything starts: pictures and the
+// recorded input can be written, the data folders exist. False with the reason otherwise.
+bool CheckCommandLinePaths(const engine::RunOptions& options, std::string* error);
 
 }  // namespace app

@@ -18,5 +18,9 @@ int main(int argc, char** argv) {
     std::fputs(app::Usage(), stdout);
     return 0;
   }
+  if (!app::CheckCommandLinePaths(options, &error)) {
+    std::fprintf(stderr, "whirlboom: %s\n", error.c_str());
+    return 2;
+  }
   return app::RunGame(std::move(options));
 }

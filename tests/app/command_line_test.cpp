@@ -81,7 +81,7 @@ TEST(Runtime, HeadlessRunPlaysScriptedInputAndLogsLines) {
   int code = RunGameBinary({"--headless", "--scene", "EngineDemo", "--frames", "120", "--input",
                             dir + "/input.txt", "--data-dir", dir},
                            &out, &err);
-  EXPECT_EQ(code, 0) << err;
+  EXPECT_EQ(code, 1) << err;  // the click found nothing: the run fails, yet plays to its end
   EXPECT_NE(err.find("[info] Pointer pressed at frame 10\n"), std::string::npos) << err;
   EXPECT_NE(err.find("[info] Pointer released at frame 40\n"), std::string::npos) << err;
   EXPECT_NE(err.find("[info] Heartbeat 3 at"), std::string::npos) << err;
@@ -89,6 +89,67 @@ TEST(Runtime, HeadlessRunPlaysScriptedInputAndLogsLines) {
       err.find("[error] Scripted click at frame 50: no active clickable object at 'Director'"),
       std::string::npos)
       << err;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Runtime, WhatCannotWorkIsRefusedAtStartWithCode2) {
+  const std::string dir = testing_support::MakeTempDir();
+  std::filesystem::create_directories(dir + "/data/scenes");
+  std::ofstream(dir + "/data/scenes/FarAway.scene.json")
+      << R"({"objects": [{"name": "Lost", "position": [1e39, 0]}]})";
+  std::ofstream(dir + "/plain.txt") << "not a folder";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--screenshot", "/no/such/folder/x.png"},
+       "--screenshot /no/such/folder/x.png cannot be written: the folder /no/such/folder does not "
+       "exist"},
+      {{"--screenshot", dir + "@2"}, "--screenshot " + dir + " cannot be written: it is a folder"},
+      {{"--record-input", "/no/such/folder/in.txt"}, "--record-input /no/such/folder/in.txt"},
+      {{"--assets", "/no/such/folder"}, "--assets /no/such/folder: there is no such folder"},
+      {{"--data-dir", dir + "/plain.txt"}, "it is not a folder"},
+      {{"--input", dir}, dir + ": is a folder, not a file"},
+      {{"--input", "/dev/zero"}, "/dev/zero: is a device, not a file"},
+      {{"--assets", dir + "/data", "--scene", "FarAway"}, "field 'position': the number"},
+  };
+  for (const auto& [extra, piece] : cases) {
+    SCOPED_TRACE(piece);
+    std::vector<std::string> args = {"--headless", "--scene", "EngineDemo", "--frames", "2"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string out, err;
+    EXPECT_EQ(RunGameBinary(args, &out, &err), 2) << err;
+    EXPECT_NE(err.find(piece), std::string::npos) << err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Runtime, ARunThatMissedWhatItWasAskedForExitsWithCode1) {
+  const std::string dir = testing_support::MakeTempDir();
+  const std::string fixtures = testing_support::FixturePath("");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string piece;
+  };
+  const std::vector<Case> cases = {
+      {{"--scene", "EngineDemo", "--frames", "5", "--screenshot", dir + "/late.png@50"},
+       1,
+       "the run ended at frame 5, before frame 50"},
+      // A logged error alone fails the run only when asked to.
+      {{"--assets", fixtures, "--scene", "LoggedError", "--frames", "3"},
+       0,
+       "Starting health must be greater than zero"},
+      {{"--assets", fixtures, "--scene", "LoggedError", "--frames", "3", "--fail-on-error"},
+       1,
+       "Failing the run: it logged 1 error line (--fail-on-error)"},
+      {{"--scene", "EngineDemo", "--frames", "3", "--fail-on-error"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.piece);
+    std::vector<std::string> args = {"--headless", "--data-dir", dir};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string out, err;
+    EXPECT_EQ(RunGameBinary(args, &out, &err), c.code) << err;
+    EXPECT_NE(err.find(c.piece), std::string::npos) << err;
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -79,14 +79,17 @@ TEST_F(MenuRun, TheChosenWeaponIsTheOneTheHeroCarries) {
                              "30 click MainMenu/Canvas/Weapon/Next\n"
                              "35 click MainMenu/Canvas/Weapon/Back\n"
                              "40 click MainMenu/Canvas/Main/Play\n";
-  ASSERT_EQ(Run(choose, 150), 0) << err_;
 #ifdef NDEBUG
-  // Outside a debug build the cheats are gone, so the crossbow stays locked.
+  // Outside a debug build the cheats are gone, so the crossbow stays locked, and the click
+  // that found nothing fails the run.
+  ASSERT_EQ(Run(choose, 150), 1) << err_;
   EXPECT_EQ(Count("[error] Scripted click at frame 15: no active clickable object at "
                   "'MainMenu/Canvas/Settings/Cheats/UnlockCrossbow'"),
             1)
       << err_;
   EXPECT_EQ(Count("[info] Selected Weapon: shotgun\n"), 1) << err_;
+#else
+  ASSERT_EQ(Run(choose, 150), 0) << err_;
 #endif
   std::filesystem::remove(dir_ + "/settings.json");
   ASSERT_EQ(Run(choose, 150, {"--debug"}), 0) << err_;

@@ -47,16 +47,20 @@ struct Backend {
     return static_cast<float>(static_cast<double>(now - last) / SDL_GetPerformanceFrequency());
   }
 
-  void Shoot(const ScreenshotRequest& shot, long long frame) {
+  // False, after logging why, when no picture was written.
+  bool Shoot(const ScreenshotRequest& shot, long long frame) {
     Pixmap picture;
     std::string error;
     if (!renderer || !renderer->ReadPicture(&picture)) {
       Log::Error(Format("Screenshot {0}: no picture was drawn in frame {1}", shot.path, frame));
-    } else if (!WritePng(picture, shot.path, &error)) {
-      Log::Error("Screenshot " + error);
-    } else {
-      Log::Info(Format("Screenshot of frame {0} written to {1}", frame, shot.path));
+      return false;
     }
+    if (!WritePng(picture, shot.path, &error)) {
+      Log::Error("Screenshot " + error);
+      return false;
+    }
+    Log::Info(Format("Screenshot of frame {0} written to {1}", frame, shot.path));
+    return true;
   }
 };
 
@@ -151,7 +155,7 @@ bool InstallBackend(Runtime& runtime) {
       for (std::size_t i = 0; i < b->shots.size(); ++i) {
         if (b->taken[i] || b->shots[i].frame != frame) continue;
         b->taken[i] = true;
-        b->Shoot(b->shots[i], frame);
+        if (!b->Shoot(b->shots[i], frame)) rt.FailRun();
       }
     });
     runtime.onExit.push_back([b](Runtime& rt) {
@@ -160,10 +164,11 @@ bool InstallBackend(Runtime& runtime) {
         if (b->taken[i]) continue;
         b->taken[i] = true;
         if (b->shots[i].frame < 0) {
-          b->Shoot(b->shots[i], frame);
+          if (!b->Shoot(b->shots[i], frame)) rt.FailRun();
         } else {
           Log::Error(Format("Screenshot {0}: the run ended at frame {1}, before frame {2}",
                             b->shots[i].path, frame, b->shots[i].frame));
+          rt.FailRun();
         }
       }
     });

@@ -6,6 +6,7 @@ namespace engine {
 namespace {
 
 LogLevel g_minLevel = LogLevel::Info;
+long long g_errors = 0;
 
 Log::Sink& SinkSlot() {
   static Log::Sink sink;
@@ -39,6 +40,7 @@ bool Log::ParseLevel(std::string_view text, LogLevel* out) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+  if (level == LogLevel::Error) ++g_errors;
   if (level < g_minLevel || level == LogLevel::Off) return;
   if (SinkSlot()) {
     SinkSlot()(level, text);
@@ -52,6 +54,10 @@ void Log::Write(LogLevel level, std::string_view text) {
   line.append(text);
   line.push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+long long Log::ErrorCount() {
+  return g_errors;
 }
 
 void Log::SetMinLevel(LogLevel level) {

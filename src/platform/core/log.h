@@ -21,6 +21,8 @@ class Log {
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }
   static void Write(LogLevel level, std::string_view text);
 
+  // Error lines written since the start, shown or not (a run may fail on them).
+  static long long ErrorCount();
   // Lines below this level are dropped.
   static void SetMinLevel(LogLevel level);
   static LogLevel MinLevel();

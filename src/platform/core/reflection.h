@@ -126,7 +126,11 @@ std::remove_cvref_t<P> ValueAs(const Value& v, std::string_view op, std::size_t 
     if (auto* i = std::get_if<int>(&v)) return *i != 0;
     ThrowArgumentError(op, index, "a boolean");
   } else if constexpr (std::is_enum_v<D>) {
-    if (auto* i = std::get_if<int>(&v)) return static_cast<D>(*i);
+    if (auto* i = std::get_if<int>(&v)) {
+      const EnumInfo* info = EnumInfoFor(typeid(D));
+      if (!info || info->NameOf(*i)) return static_cast<D>(*i);
+      ThrowArgumentError(op, index, "a value of " + info->name);
+    }
     if (auto* s = std::get_if<std::string>(&v)) {
       if (const EnumInfo* info = EnumInfoFor(typeid(D)))
         if (auto n = info->ValueOf(*s)) return static_cast<D>(*n);

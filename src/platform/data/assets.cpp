@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <set>
 #include <stdexcept>
 
+#include "platform/core/files.h"
 #include "platform/core/format.h"
 #include "platform/data/load_context.h"
 
@@ -116,14 +116,6 @@ std::vector<std::string> Assets::List(std::string_view kind, std::string_view su
   return out;
 }
 
-nlohmann::json ReadJsonFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot be read");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return ParseJsonText(buffer.str(), path);
-}
-
 std::string FindDataFile(std::string_view kind, std::string_view name, std::string_view suffix) {
   try {
     return Assets::Find(kind, name, suffix);
@@ -148,9 +140,50 @@ nlohmann::json ParseDataText(std::string_view text, const std::string& path) {
   }
 }
 
-nlohmann::json ParseJsonText(std::string_view text, const std::string& path) {
+namespace {
+
+// Thrown from inside the parser when the text has a shape data may not have.
+struct JsonShapeError {
+  std::string problem;
+};
+
+}  // namespace
+
+nlohmann::json ParseJsonText(std::string_view text, const std::string& name, bool allowComments) {
+  using Event = nlohmann::json::parse_event_t;
+  // The keys seen so far in each object being read, innermost last.
+  std::vector<std::set<std::string, std::less<>>> keys;
+  int depth = 0;
+  auto check = [&](int, Event event, nlohmann::json& parsed) {
+    switch (event) {
+      case Event::object_start:
+        keys.emplace_back();
+        [[fallthrough]];
+      case Event::array_start:
+        if (++depth > kMaxJsonDepth)
+          throw JsonShapeError{Format("nested more than {0} levels deep", kMaxJsonDepth)};
+        break;
+      case Event::object_end:
+        keys.pop_back();
+        [[fallthrough]];
+      case Event::array_end:
+        --depth;
+        break;
+      case Event::key:
+        // Without this the last of two equal keys would win in silence.
+        if (!keys.back().insert(parsed.get<std::string>()).second)
+          throw JsonShapeError{
+              Format("the key \"{0}\" appears twice in one object", parsed.get<std::string>())};
+        break;
+      case Event::value:
+        break;
+    }
+    return true;
+  };
   try {
-    return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    return nlohmann::json::parse(text, check, true, allowComments);
+  } catch (const JsonShapeError& e) {
+    throw std::runtime_error(name + ": " + e.problem);
   } catch (const nlohmann::json::parse_error& e) {
     // Turn the byte offset into a line and column a person can find.
     std::size_t offset = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
@@ -165,9 +198,26 @@ nlohmann::json ParseJsonText(std::string_view text, const std::string& path) {
     }
     std::string what = e.what();
     auto pos = what.find("syntax error");
-    throw std::runtime_error(Format("{0}:{1}:{2}: malformed JSON: {3}", path, line, col,
+    throw std::runtime_error(Format("{0}:{1}:{2}: malformed JSON: {3}", name, line, col,
                                     pos == std::string::npos ? what : what.substr(pos)));
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for any type (1e400) and the like.
+    std::string what = e.what();
+    auto pos = what.find("] ");
+    throw std::runtime_error(name + ": " +
+                             (pos == std::string::npos ? what : what.substr(pos + 2)));
   }
+}
+
+nlohmann::json ReadJsonFile(const std::string& path) {
+  std::string text, error;
+  if (ReadRegularFile(path, kMaxDataFileBytes, &text, &error) != ReadFileStatus::Ok)
+    throw std::runtime_error(path + ": " + error);
+  return ParseJsonText(text, path, /*allowComments=*/true);
+}
+
+nlohmann::json ParseJsonText(std::string_view text, const std::string& path) {
+  return ParseJsonText(text, path, /*allowComments=*/true);
 }
 
 }  // namespace engine

@@ -29,10 +29,19 @@ class Assets {
 // Assets::Find for data caches: two files under one name is a DataError.
 std::string FindDataFile(std::string_view kind, std::string_view name, std::string_view suffix);
 
-// Reads a JSON file that may contain // and /* */ comments. Throws std::runtime_error
-// naming the file, line and column on a syntax error or when the file cannot be read.
+// Data files larger than this are refused; they would be a mistake, not data.
+constexpr std::size_t kMaxDataFileBytes = std::size_t{16} << 20;
+// Deeper nesting is refused, so that nothing that walks the data can run out of stack.
+constexpr int kMaxJsonDepth = 1000;
+
+// Parses JSON text read from `name`. Throws std::runtime_error naming it (with line and
+// column for syntax errors) on malformed text, numbers out of every range, nesting deeper
+// than kMaxJsonDepth, and a key given twice in one object.
+nlohmann::json ParseJsonText(std::string_view text, const std::string& name, bool allowComments);
+// Reads a JSON file that may contain // and /* */ comments: only a regular file of at most
+// kMaxDataFileBytes. Throws std::runtime_error naming the file, as ParseJsonText does.
 nlohmann::json ReadJsonFile(const std::string& path);
-// The same for text already read; `path` names it in messages.
+// The same for text already read (comments allowed); `path` names it in messages.
 nlohmann::json ParseJsonText(std::string_view text, const std::string& path);
 // The two above for data files: every problem is a DataError naming the file.
 nlohmann::json ReadDataFile(const std::string& path);

@@ -38,8 +38,11 @@ void FieldCodec<bool>::Load(bool& out, const Json& j, LoadContext& ctx) {
 
 void FieldCodec<int>::Load(int& out, const Json& j, LoadContext& ctx) {
   if (!j.is_number_integer()) ctx.Fail("expected an integer, got " + JsonTypeName(j));
-  long long v = j.is_number_unsigned() ? static_cast<long long>(j.get<unsigned long long>())
-                                       : j.get<long long>();
+  // Above the range of long long, an unsigned value would wrap to a negative one.
+  if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(
+                                                                  std::numeric_limits<int>::max()))
+    ctx.Fail("integer out of range");
+  long long v = j.get<long long>();
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
     ctx.Fail("integer out of range");
   out = static_cast<int>(v);
@@ -59,9 +62,21 @@ void FieldCodec<unsigned>::Load(unsigned& out, const Json& j, LoadContext& ctx) 
   out = static_cast<unsigned>(v);
 }
 
+namespace {
+
+// A JSON number as a float; fails when it would become infinite (a position of 1e39).
+float FiniteFloat(const Json& j, LoadContext& ctx) {
+  const double v = j.get<double>();
+  if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+    ctx.Fail(Format("the number {0} is too large", j.dump()));
+  return static_cast<float>(v);
+}
+
+}  // namespace
+
 void FieldCodec<float>::Load(float& out, const Json& j, LoadContext& ctx) {
   if (!j.is_number()) ctx.Fail("expected a number, got " + JsonTypeName(j));
-  out = j.get<float>();
+  out = FiniteFloat(j, ctx);
 }
 
 void FieldCodec<std::string>::Load(std::string& out, const Json& j, LoadContext& ctx) {
@@ -78,7 +93,7 @@ void LoadFloats(float* out, std::size_t minCount, std::size_t maxCount, const Js
                     maxCount, JsonTypeName(j)));
   for (std::size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) ctx.Fail(Format("expected numbers in {0}", what));
-    out[i] = j[i].get<float>();
+    out[i] = FiniteFloat(j[i], ctx);
   }
 }
 
@@ -155,9 +170,14 @@ int LoadEnumValue(const EnumInfo* info, std::string_view typeName, const Json& j
              ")");
   }
   if (j.is_number_integer()) {
-    int v = j.get<int>();
-    if (info->NameOf(v)) return v;
-    ctx.Fail(Format("{0} has no value {1}", info->name, v));
+    // Compared unnarrowed, so that 4294967296 is not taken for 0.
+    const bool inRange = j.is_number_unsigned()
+                             ? j.get<unsigned long long>() <=
+                                   static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                             : j.get<long long>() >= std::numeric_limits<int>::min() &&
+                                   j.get<long long>() <= std::numeric_limits<int>::max();
+    if (inRange && info->NameOf(j.get<int>())) return j.get<int>();
+    ctx.Fail(Format("{0} has no value {1}", info->name, j.dump()));
   }
   ctx.Fail("expected a " + info->name + " name, got " + JsonTypeName(j));
 }
@@ -199,8 +219,12 @@ Component* FindComponentForRef(Object* o, const Json& j, LoadContext& ctx,
 Value ValueFromJson(const Json& j, LoadContext& ctx) {
   if (j.is_null()) return std::monostate{};
   if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return j.get<int>();
-  if (j.is_number()) return j.get<float>();
+  if (j.is_number_integer()) {
+    int n = 0;
+    FieldCodec<int>::Load(n, j, ctx);
+    return n;
+  }
+  if (j.is_number()) return FiniteFloat(j, ctx);
   if (j.is_string()) return j.get<std::string>();
   ctx.Fail("an argument must be a number, a text, true, false or null");
 }

@@ -1,5 +1,6 @@
 #include "platform/data/loader.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -9,6 +10,24 @@
 
 namespace engine {
 namespace {
+
+// Deeper trees are refused: nothing a scene needs comes near it, and every walk over the
+// objects (loading, copying, activation) recurses once a level.
+constexpr int kMaxObjectDepth = 100;
+
+int DepthBelow(const Transform* parent) {
+  int depth = 1;
+  for (const Transform* p = parent; p; p = p->Parent()) ++depth;
+  return depth;
+}
+
+// Levels of the tree rooted at t (1 for an object without children). Bounded, since every
+// tree built from data is.
+int Height(const Transform& t) {
+  int below = 0;
+  for (const Transform* child : t.Children()) below = std::max(below, Height(*child));
+  return below + 1;
+}
 
 const std::set<std::string>& ObjectKeys() {
   static const std::set<std::string> keys = {"name",       "tag",     "active", "position",
@@ -64,6 +83,8 @@ void RegisterSubtree(Object* o, const std::string& path, LoadContext& ctx) {
 struct TemplateStore {
   FileCache<Template> loaded;
   std::set<std::string, std::less<>> loading;
+  // Names of `loaded` in the order their loads began.
+  std::vector<std::string> order;
 };
 
 TemplateStore& Store() {
@@ -141,6 +162,14 @@ void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext&
       f->access->Load(static_cast<void*>(target), it.value(), ctx);
     }
     ctx.field.clear();
+    // A type may refuse values that no single field can judge alone (a camera of size 0).
+    if (const OpInfo* check = info->FindOp("CheckData", 0)) {
+      try {
+        check->invoke(target, {});
+      } catch (const std::exception& e) {
+        ctx.Fail(e.what());
+      }
+    }
   }
   ctx.componentType.clear();
 }
@@ -154,11 +183,19 @@ Object* BuildObject(const Json& j, Transform* parent, const std::string& parentP
   if (j.contains("name")) {
     if (!j["name"].is_string()) ctx.Fail("\"name\" must be a text");
     name = j["name"].get<std::string>();
+    // Paths are names joined by '/', and a NUL would cut the name short in messages.
+    if (name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+      ctx.field = "name";
+      ctx.Fail("an object name cannot contain '/' or a NUL character");
+    }
   }
   std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   ctx.objectPath = path;
   ctx.componentType.clear();
   ctx.field.clear();
+  const int depth = existing ? DepthBelow(existing->transform.Parent()) : DepthBelow(parent);
+  if (depth > kMaxObjectDepth)
+    ctx.Fail(Format("objects are nested more than {0} levels deep", kMaxObjectDepth));
   for (auto it = j.begin(); it != j.end(); ++it)
     if (!ObjectKeys().count(it.key())) ctx.Fail("unknown key \"" + it.key() + "\"");
 
@@ -179,6 +216,9 @@ Object* BuildObject(const Json& j, Transform* parent, const std::string& parentP
     } catch (const DataError& e) {
       ctx.Fail(e.what());
     }
+    if (depth - 1 + Height(t->Root().transform) > kMaxObjectDepth)
+      ctx.Fail(Format("objects are nested more than {0} levels deep with the copy of {1}",
+                      kMaxObjectDepth, tname));
     RemapTable table;
     std::size_t first = tree.objects.size();
     o = CloneInto(t->Root(), parent, tree, table);
@@ -291,6 +331,8 @@ const Template& Templates::Get(std::string_view name) {
   // Registered before it is built, so that a template may name itself in a field.
   s.loaded.Add(std::string(name), std::move(t));
   s.loading.insert(std::string(name));
+  const std::size_t position = s.order.size();
+  s.order.push_back(std::string(name));
   try {
     Json j = ReadDataFile(file);
     LoadContext ctx;
@@ -299,8 +341,13 @@ const Template& Templates::Get(std::string_view name) {
         BuildObject(j, nullptr, "", raw->prototype_, ctx, raw->name_, nullptr, DefaultName::Given);
     ctx.RunDeferred();
   } catch (...) {
-    s.loading.erase(std::string(name));
-    s.loaded.Remove(name);
+    // Templates loaded while building this one may point at it: drop them with it. They
+    // load again, and fail again if they need this one, when next asked for.
+    for (std::size_t i = position; i < s.order.size(); ++i) {
+      s.loading.erase(s.order[i]);
+      s.loaded.Remove(s.order[i]);
+    }
+    s.order.resize(position);
     throw;
   }
   s.loading.erase(std::string(name));
@@ -318,6 +365,7 @@ bool Templates::Exists(std::string_view name) {
 
 void Templates::Clear() {
   Store().loaded.Clear();
+  Store().order.clear();
 }
 
 void FieldCodec<TemplateRef>::Load(TemplateRef& out, const Json& j, LoadContext& ctx) {

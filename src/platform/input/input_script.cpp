@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/clickable.h"
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -81,17 +80,16 @@ bool ParseInputScript(std::string_view text, std::string_view name, std::vector<
 }
 
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot be read";
+  std::string text, problem;
+  if (ReadRegularFile(path, kMaxInputScriptBytes, &text, &problem) != ReadFileStatus::Ok) {
+    *error = path + ": " + problem;
     return false;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return ParseInputScript(buffer.str(), path, out, error);
+  return ParseInputScript(text, path, out, error);
 }
 
-ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events, std::function<void()> onFailure)
+    : events_(std::move(events)), onFailure_(std::move(onFailure)) {}
 
 void ScriptedInput::PollInput() {
   World* world = World::Current();
@@ -122,6 +120,7 @@ void ScriptedInput::PollInput() {
         if (!target) {
           Log::Error(Format("Scripted click at frame {0}: no active clickable object at '{1}'",
                             frame, ev.path));
+          if (onFailure_) onFailure_();
           break;
         }
         world->SafeCall(owner, "Click", [target] { target->Click(); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,18 +24,22 @@ struct ScriptEvent {
 // Parses a script; on a bad line returns false with "<name>:<line>: <problem>".
 bool ParseInputScript(std::string_view text, std::string_view name, std::vector<ScriptEvent>* out,
                       std::string* error);
+// Reads a script from a regular file of at most kMaxInputScriptBytes.
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>* out, std::string* error);
+constexpr std::size_t kMaxInputScriptBytes = std::size_t{16} << 20;
 
-// Feeds the events of each frame into the world's pointer at the start of the frame.
+// Feeds the events of each frame into the world's pointer at the start of the frame. A click
+// that finds nothing to click is logged and reported through `onFailure`.
 class ScriptedInput : public Service {
  public:
-  explicit ScriptedInput(std::vector<ScriptEvent> events);
+  explicit ScriptedInput(std::vector<ScriptEvent> events, std::function<void()> onFailure = {});
   void PollInput() override;
   bool Finished() const { return next_ >= events_.size(); }
 
  private:
   std::vector<ScriptEvent> events_;
   std::size_t next_ = 0;
+  std::function<void()> onFailure_;
 };
 
 // Writes what the primary pointer did, frame by frame, as an input script that --input plays

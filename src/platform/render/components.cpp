@@ -1,6 +1,7 @@
 #include "platform/render/components.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/core/world.h"
 #include "platform/data/reflect.h"
@@ -126,6 +127,12 @@ void Camera::OnDisable() {
   RenderLists::Remove(this);
 }
 
+void Camera::CheckData() {
+  if (!(orthographicSize > 0))
+    throw std::invalid_argument(
+        Format("orthographicSize must be above 0, got {0}", orthographicSize));
+}
+
 Camera* Camera::Main() {
   const World* world = World::Current();
   if (!world) return nullptr;
@@ -196,7 +203,8 @@ WB_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer") {
 WB_REGISTER_COMPONENT(Camera, "Camera") {
   t.WB_FIELD(orthographicSize)
       .WB_FIELD(backgroundColor)
-      .Op("SetOrthographicSize", &Camera::SetOrthographicSize);
+      .Op("SetOrthographicSize", &Camera::SetOrthographicSize)
+      .Op("CheckData", &Camera::CheckData);
 }
 
 WB_REGISTER_RECORD(VignetteSettings, "VignetteSettings") {

@@ -64,6 +64,8 @@ class Camera : public Component {
 
   float OrthographicSize() const { return orthographicSize; }
   void SetOrthographicSize(float s) { orthographicSize = s; }
+  // Run by the loader once the fields are read: throws on a size that shows nothing.
+  void CheckData();
   // The camera tagged "MainCamera", else the first enabled camera; null when none.
   static Camera* Main();
   // World point to picture pixels (origin top-left of the letterboxed picture, like pointer

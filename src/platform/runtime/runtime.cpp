@@ -35,6 +35,8 @@ bool Runtime::QuitRequested() {
 
 int Runtime::Start() {
   g_quit = 0;
+  failed_ = false;
+  errorsAtStart_ = Log::ErrorCount();
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   Log::SetMinLevel(options_.logLevel);
@@ -66,7 +68,7 @@ int Runtime::Start() {
       Log::Error(error);
       return 2;
     }
-    world_->AddService(std::make_unique<ScriptedInput>(std::move(events)));
+    world_->AddService(std::make_unique<ScriptedInput>(std::move(events), [this] { FailRun(); }));
   }
 
   std::string scene = options_.scene;
@@ -77,7 +79,16 @@ int Runtime::Start() {
     }
     scene = world_->BuildList().front();
   }
-  if (!world_->LoadSceneNow(scene)) return 1;
+  if (!world_->LoadSceneNow(scene)) {
+    // A scene that is there but does not load has bad data, like a bad input file.
+    bool exists = true;
+    try {
+      exists = !Assets::Find("scenes", scene, ".scene.json").empty();
+    } catch (const std::exception&) {
+      // Two files of that name: bad data as well.
+    }
+    return exists ? 2 : 1;
+  }
   started_ = true;
   for (auto& h : onStarted) h(*this);
   return 0;
@@ -109,6 +120,14 @@ int Runtime::Run() {
   while (Frame()) {
   }
   for (auto& h : onExit) h(*this);
+  Settings::Flush();
+  if (failed_) return 1;
+  const long long errors = Log::ErrorCount() - errorsAtStart_;
+  if (options_.failOnError && errors > 0) {
+    Log::Error(Format("Failing the run: it logged {0} error {1} (--fail-on-error)", errors,
+                      errors == 1 ? "line" : "lines"));
+    return 1;
+  }
   return 0;
 }
 

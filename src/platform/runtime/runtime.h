@@ -39,7 +39,8 @@ struct RunOptions {
   int height = 0;
   bool bot = false;
   bool summary = false;
-  bool debug = false;  // development tools in any build (debug-only objects, cheats)
+  bool debug = false;        // development tools in any build (debug-only objects, cheats)
+  bool failOnError = false;  // a run that logged an error line exits with code 1
 };
 
 class Runtime {
@@ -48,12 +49,17 @@ class Runtime {
   ~Runtime();
 
   // Sets everything up and loads the first scene; returns an exit code other than 0 when
-  // the run cannot start (2: bad input file, 1: the scene does not load).
+  // the run cannot start (2: a bad input file or bad scene data, 1: no such scene).
   int Start();
   // Runs one frame; false when the run is over.
   bool Frame();
-  // Start, frames until a limit or a quit request, then the exit hooks. Returns the exit code.
+  // Start, frames until a limit or a quit request, then the exit hooks. Returns the exit
+  // code: 1 when the run failed (FailRun, or an error line under failOnError).
   int Run();
+  // Marks the run as failed without stopping it: something it was asked for did not happen
+  // (a screenshot, a scripted click).
+  void FailRun() { failed_ = true; }
+  bool Failed() const { return failed_; }
 
   World& world() { return *world_; }
   const RunOptions& options() const { return options_; }
@@ -74,6 +80,8 @@ class Runtime {
   RunOptions options_;
   std::unique_ptr<World> world_;
   bool started_ = false;
+  bool failed_ = false;
+  long long errorsAtStart_ = 0;
 };
 
 }  // namespace engine

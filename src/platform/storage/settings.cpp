@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,22 +11,29 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/core/files.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
+#include "platform/data/assets.h"
 
 namespace engine {
 namespace fs = std::filesystem;
 namespace {
 
+// Far above what a handful of integers needs: a larger file is not ours to read.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
 struct Store {
   std::string folder;
   std::map<std::string, int, std::less<>> values;
   bool loaded = false;
+  // The file exists but could not be read: it is left as it is and never written over.
+  bool keepFile = false;
+  // The last write failed; the next write or the exit tries again.
+  bool unsaved = false;
 };
 
 Store& S() {
@@ -33,13 +42,17 @@ Store& S() {
 }
 
 // Parses the file; returns false with a reason when it is damaged.
-bool Parse(const std::string& text, std::map<std::string, int, std::less<>>* out,
-           std::string* reason) {
+bool Parse(const std::string& text, const std::string& path,
+           std::map<std::string, int, std::less<>>* out, std::string* reason) {
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    *reason = "it is not valid JSON";
+    j = ParseJsonText(text, path, /*allowComments=*/false);
+  } catch (const std::exception& e) {
+    // The message starts with the path, which the warning names already.
+    std::string what = e.what();
+    if (what.rfind(path, 0) == 0) what = what.substr(path.size());
+    while (!what.empty() && (what[0] == ':' || what[0] == ' ')) what.erase(0, 1);
+    *reason = "it is not valid JSON: " + what;
     return false;
   }
   if (!j.is_object()) {
@@ -75,13 +88,109 @@ std::string DamagedName(const std::string& path) {
   return candidate;
 }
 
+std::string SystemError(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
+
+// Holds the advisory lock that writers of one settings file take in turn. A writer that
+// keeps it longer than a second (a stopped process) makes this write fail, not hang.
+class WriterLock {
+ public:
+  explicit WriterLock(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+      error_ = SystemError(path);
+      return;
+    }
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        locked_ = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        error_ = SystemError(path);
+        return;
+      }
+      ::usleep(5000);
+    }
+    error_ = path + ": another program has held the lock for more than a second";
+  }
+  ~WriterLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+  }
+  bool Locked() const { return locked_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool locked_ = false;
+  std::string error_;
+};
+
+// Replaces the file at `path` with `text`: a fresh temporary file beside it, flushed to the
+// disk, then renamed over it.
+bool WriteReplacing(const std::string& path, const std::string& text, std::string* error) {
+  const fs::path folder = fs::path(path).parent_path();
+  WriterLock lock(path + ".lock");
+  if (!lock.Locked()) {
+    *error = lock.Error();
+    return false;
+  }
+  // Temporary files are only made under the lock, so any left now are from a writer that
+  // crashed.
+  const std::string tmpPrefix = fs::path(path).filename().string() + ".tmp-";
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    if (it->path().filename().string().rfind(tmpPrefix, 0) == 0) fs::remove(it->path(), ec);
+
+  std::string tmp = path + ".tmp-XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *error = SystemError(tmp);
+    return false;
+  }
+  ::fchmod(fd, 0644);
+  std::string problem;
+  bool ok = WriteAll(fd, text, &problem);
+  if (ok && ::fsync(fd) != 0) {
+    problem = std::strerror(errno);
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    problem = std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) {
+    *error = tmp + ": " + problem;
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    *error = SystemError(path);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The rename reaches the disk with the folder's own entry.
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
 }  // namespace
 
 void Settings::SetFolder(std::string folder) {
   Store& s = S();
+  if (s.unsaved) Flush();
   s.folder = std::move(folder);
   s.values.clear();
   s.loaded = false;
+  s.keepFile = false;
+  s.unsaved = false;
 }
 
 const std::string& Settings::Folder() {
@@ -108,18 +217,31 @@ void Settings::EnsureLoaded() {
   s.values.clear();
   std::string path = FilePath();
   if (path.empty()) return;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
+  std::string text, error;
+  switch (ReadRegularFile(path, kMaxFileBytes, &text, &error)) {
+    case ReadFileStatus::Ok:
+      break;
+    case ReadFileStatus::Missing:
+      return;
+    case ReadFileStatus::NotRegular:
+    case ReadFileStatus::TooLarge:
+    case ReadFileStatus::Failed:
+      // Not damage: the player's progress may well be in there.
+      s.keepFile = true;
+      Log::Error(
+          Format("Stored settings file {0} {1}; left it as it is and using defaults, and "
+                 "nothing will be saved until the game starts again",
+                 path, error));
+      return;
+  }
   std::map<std::string, int, std::less<>> parsed;
   std::string reason;
-  if (Parse(buffer.str(), &parsed, &reason)) {
+  if (Parse(text, path, &parsed, &reason)) {
     s.values = std::move(parsed);
     return;
   }
   std::string aside = DamagedName(path);
+  std::error_code ec;
   fs::rename(path, aside, ec);
   if (ec) {
     Log::Warning(
@@ -135,38 +257,37 @@ void Settings::EnsureLoaded() {
 }
 
 void Settings::Save() {
+  Store& s = S();
   std::string path = FilePath();
-  if (path.empty()) return;
+  if (path.empty() || s.keepFile) return;
   std::error_code ec;
-  fs::create_directories(S().folder, ec);
+  fs::create_directories(s.folder, ec);
   nlohmann::json j = nlohmann::json::object();
-  for (const auto& [k, v] : S().values) j[k] = v;
-  std::string text = j.dump(2) + "\n";
-  std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Log::Error(Format("Cannot write stored settings to {0}: {1}", tmp, std::strerror(errno)));
+  for (const auto& [k, v] : s.values) j[k] = v;
+  std::string error;
+  if (WriteReplacing(path, j.dump(2) + "\n", &error)) {
+    if (s.unsaved) Log::Info(Format("Stored settings written to {0} again", path));
+    s.unsaved = false;
     return;
   }
-  const char* data = text.data();
-  std::size_t left = text.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    Log::Error(Format("Cannot write stored settings to {0}: {1}", path, std::strerror(errno)));
-    ::unlink(tmp.c_str());
-  }
+  // Reported once while writes keep failing; every write tries again.
+  if (!s.unsaved)
+    Log::Error(
+        Format("Cannot write stored settings to {0}: {1}; trying again at the next "
+               "change and at exit",
+               path, error));
+  s.unsaved = true;
+}
+
+void Settings::Flush() {
+  Store& s = S();
+  if (!s.unsaved) return;
+  Save();
+  if (s.unsaved)
+    Log::Error(
+        Format("Stored settings could not be written to {0}; this session's changes "
+               "are lost",
+               FilePath()));
 }
 
 int Settings::GetInt(std::string_view key, int defaultValue) {

@@ -1,8 +1,12 @@
 // Stored settings: integers under text keys, kept in one person-readable file,
 // settings.json, a JSON object of key -> integer. Every write replaces the file atomically
-// (temporary file, flush, rename), so a crash mid-write leaves the old or the new file. A
-// damaged file is set aside under a new name, one warning names both files, and the game
-// goes on with defaults. Without a folder (tests) the values live in memory only.
+// (a temporary file of its own, flush, rename) under an advisory lock on settings.json.lock,
+// so a crash or a second game writing at the same time leaves the old or the new file. A
+// failed write is retried at the next write and at exit. A damaged file (anything but an
+// object of integers) is set aside under a new name, one warning names both files, and the
+// game goes on with defaults. A file that cannot be read (no permission, not a regular file,
+// larger than 1 MB) is reported and left alone: nothing is written over it. Without a folder
+// (tests) the values live in memory only.
 #pragma once
 
 #include <map>
@@ -25,6 +29,8 @@ class Settings {
   static std::string FilePath();
   // The per-user data folder of the platform (created when missing); empty when unknown.
   static std::string DefaultFolder();
+  // Writes again what a failed write left unsaved (the run calls it at exit).
+  static void Flush();
 
  private:
   static void EnsureLoaded();

@@ -252,6 +252,37 @@ TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
       {"unknown object key",
        R"({"objects": [{"name": "A", "colour": "red"}]})",
        {"object 'A'", "unknown key \"colour\""}},
+      {"position beyond a float",
+       R"({"objects": [{"name": "A", "position": [1e39, 0]}]})",
+       {"object 'A'", "field 'position'", "too large"}},
+      {"scale beyond a float",
+       R"({"objects": [{"name": "A", "scale": -1e39}]})",
+       {"field 'scale'", "too large"}},
+      {"number beyond every type",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestHealth", "invincibleTime": 1e400}]}]})",
+       {"number overflow parsing '1e400'"}},
+      {"integer that would wrap",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestHealth", "maxHealth": 18446744073709551615}]}]})",
+       {"field 'maxHealth'", "out of range"}},
+      {"enum number that would wrap to a value",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestHealth", "sound": 4294967296}]}]})",
+       {"field 'sound'", "TestSound has no value 4294967296"}},
+      {"call argument that would wrap",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestLinker", "onClick": {"target": "A", "call": "Poke", "args": [4294967297]}}]}]})",
+       {"field 'onClick'", "out of range"}},
+      {"duplicate key",
+       R"({"objects": [{"name": "A"}], "objects": [{"name": "B"}]})",
+       {"the key \"objects\" appears twice"}},
+      {"duplicate field",
+       R"({"objects": [{"name": "A", "components": [{"type": "TestHealth", "maxHealth": 1, "maxHealth": 2}]}]})",
+       {"the key \"maxHealth\" appears twice"}},
+      {"slash in a name",
+       R"({"objects": [{"name": "A/B"}]})",
+       {"field 'name'", "cannot contain '/'"}},
+      {"NUL in a name", R"({"objects": [{"name": "A\u0000B"}]})", {"field 'name'", "NUL"}},
+      {"camera that shows nothing",
+       R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 0}]}]})",
+       {"object 'Cam'", "component Camera", "orthographicSize must be above 0, got 0"}},
   };
   std::string dir = testing_support::MakeTempDir();
   for (const BadCase& c : cases) {
@@ -266,6 +297,94 @@ TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
     EXPECT_TRUE(tree.objects.empty());
   }
   std::filesystem::remove_all(dir);
+}
+
+// {"objects": [{"children": [{"children": [ ... ]}]}]}, `levels` objects deep.
+std::string NestedScene(int levels) {
+  std::string text = R"({"objects": [)";
+  for (int i = 1; i < levels; ++i) text += R"({"children": [)";
+  text += "{}";
+  for (int i = 1; i < levels; ++i) text += "]}";
+  return text + "]}";
+}
+
+TEST(Loader, RefusesNestingThatWouldExhaustTheStack) {
+  FixtureAssets assets;
+  std::string dir = testing_support::MakeTempDir();
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> expected;
+  };
+  std::string deepPath = "Object";
+  for (int i = 1; i <= 100; ++i) deepPath += "/Object";
+  const std::vector<Case> cases = {
+      {"objects deeper than the limit",
+       NestedScene(101),
+       {"object '" + deepPath + "'", "nested more than 100 levels deep"}},
+      // Far past what a recursive reader survives (30,000 levels crashed the loader).
+      {"data nested far deeper", NestedScene(30000), {"nested more than 1000 levels deep"}},
+      {"a field nested far deeper",
+       R"({"objects": [{"components": [{"type": "TestHealth", "label": )" +
+           std::string(50000, '[') + std::string(50000, ']') + "}]}]}",
+       {"nested more than 1000 levels deep"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/Deep.scene.json";
+    std::ofstream(path) << c.text;
+    engine::ObjectTree tree;
+    std::string error;
+    EXPECT_FALSE(engine::LoadSceneFile(path, &tree, &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error.substr(0, 300);
+    for (const std::string& piece : c.expected)
+      EXPECT_NE(error.find(piece), std::string::npos) << error.substr(0, 300);
+  }
+  // Exactly at the limit is fine.
+  std::ofstream(dir + "/Deep.scene.json") << NestedScene(100);
+  engine::ObjectTree tree;
+  std::string error;
+  EXPECT_TRUE(engine::LoadSceneFile(dir + "/Deep.scene.json", &tree, &error)) << error;
+  EXPECT_EQ(tree.objects.size(), 100u);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Loader, ATemplateCopyCountsTowardsTheNestingLimit) {
+  FixtureAssets assets;
+  std::string dir = testing_support::MakeTempDir();
+  std::filesystem::create_directories(dir + "/templates");
+  std::string tall = "{}";
+  for (int i = 1; i < 60; ++i) tall = R"({"children": [)" + tall + "]}";
+  std::ofstream(dir + "/templates/Tall.json") << tall;
+  engine::Assets::AddRoot(dir);
+  // A 60-level template placed at level 42 reaches level 101.
+  std::string scene = NestedScene(42);
+  scene.replace(scene.find("{}"), 2, R"({"template": "Tall"})");
+  std::ofstream(dir + "/Placed.scene.json") << scene;
+  engine::ObjectTree tree;
+  std::string error;
+  EXPECT_FALSE(engine::LoadSceneFile(dir + "/Placed.scene.json", &tree, &error));
+  EXPECT_NE(error.find("nested more than 100 levels deep with the copy of Tall"), std::string::npos)
+      << error.substr(0, 300);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Loader, AFailedTemplateLeavesNoCachedTemplatePointingAtIt) {
+  FixtureAssets assets;
+  // BrokenHalf loads GoodHalf, which names BrokenHalf back, then fails on a bad value.
+  EXPECT_THROW(engine::Templates::Get("BrokenHalf"), engine::DataError);
+  // GoodHalf was loaded along the way; it must not survive pointing at the freed BrokenHalf.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      const engine::Template& good = engine::Templates::Get("GoodHalf");
+      ADD_FAILURE() << "GoodHalf loaded, pointing at "
+                    << good.Root().GetComponent<TestLinker>()->projectile->Name();
+    } catch (const engine::DataError& e) {
+      EXPECT_NE(std::string(e.what()).find("unknown TestSound value \"Kaboom\""), std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_THROW(engine::Templates::Get("BrokenHalf"), engine::DataError);
 }
 
 TEST(Loader, AFailedSceneChangeKeepsTheCurrentScene) {

@@ -102,7 +102,8 @@ TEST(Screenshot, AHeadlessRunWritesTheFinishedPicture) {
     Runtime runtime(options);
     ASSERT_TRUE(InstallBackend(runtime));
     EXPECT_FALSE(runtime.frameClock) << "headless runs keep their fixed frame time";
-    ASSERT_EQ(runtime.Run(), 0);
+    // The pictures that could not be taken fail the run; the others are still written.
+    ASSERT_EQ(runtime.Run(), 1);
   }
   EXPECT_TRUE(log.Contains("late.png: the run ended at frame 3, before frame 9"));
   EXPECT_TRUE(log.Contains("/no/such/folder/x.png: cannot be written"));

@@ -1,11 +1,22 @@
 #include "platform/storage/settings.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/files.h"
 #include "test_support.h"
 
 namespace {
@@ -56,9 +67,14 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideWithOneWarningAndDefaultsApply) {
     const char* name;
     const char* text;
   };
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
   for (const Case& c :
        {Case{"bad JSON", "{\"WB_IntroFinished\": 1,"},
-        Case{"not an integer", "{\"WB_IntroFinished\": 1.5}"}, Case{"not an object", "[1, 2]"}}) {
+        Case{"not an integer", "{\"WB_IntroFinished\": 1.5}"}, Case{"not an object", "[1, 2]"},
+        Case{"a number too large for any type", "{\"WB_IntroFinished\": 1e400}"},
+        Case{"an integer out of range", "{\"WB_IntroFinished\": 4294967296}"},
+        Case{"a key given twice", "{\"WB_IntroFinished\": 0, \"WB_IntroFinished\": 1}"},
+        Case{"nested very deep", deep.c_str()}}) {
     SCOPED_TRACE(c.name);
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
     std::ofstream(dir_ + "/settings.json") << c.text;
@@ -78,6 +94,225 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideWithOneWarningAndDefaultsApply) {
     Settings::SetInt("WB_IntroFinished", 1);  // the game goes on and writes a sound file
     Settings::SetFolder(dir_);
     EXPECT_EQ(Settings::GetInt("WB_IntroFinished", 0), 1);
+  }
+}
+
+// Runs `scenario` in a child process, so that a hang or a crash fails the test instead of
+// stopping it, optionally as an ordinary user (root reads every file). Returns what the
+// scenario reported: empty when everything held.
+std::string InChild(const std::function<std::string()>& scenario, bool asOrdinaryUser = false) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string report;
+    if (asOrdinaryUser && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      report = "skip: cannot become an ordinary user";
+    else
+      report = scenario();
+    if (!report.empty() && ::write(fds[1], report.data(), report.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  std::string report;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool ended = false;
+  while (!ended) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[512];
+    ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0)
+      ended = true;
+    else
+      report.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return "did not finish within 10 s";
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) return "crashed with signal " + std::to_string(WTERMSIG(status));
+  return report;
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsReportedAndLeftAlone) {
+  const std::string path = dir_ + "/settings.json";
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // puts the unreadable thing at `path`
+    const char* reason;
+    bool asOrdinaryUser = false;
+  };
+  const std::vector<Case> cases = {
+      {"a named pipe (opening it would wait for ever)",
+       [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, "is a pipe, not a file"},
+      {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", path); },
+       "is a device, not a file"},
+      {"a folder", [&] { fs::create_directory(path); }, "is a folder, not a file"},
+      {"a file far too large",
+       [&] { std::ofstream(path) << "{" << std::string(2 << 20, ' ') << "\"K\": 5}"; },
+       "is larger than 1 MB"},
+      {"a file without permission to read it",
+       [&] {
+         std::ofstream(path) << "{\"K\": 5}\n";
+         fs::permissions(path, fs::perms::none);
+         fs::permissions(dir_, fs::perms::all);  // so that a writer could replace it
+       },
+       "Permission denied", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make();
+    struct stat before;
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    std::string report = InChild(
+        [&]() -> std::string {
+          Settings::SetFolder(dir_);
+          LogCapture log;
+          std::string r;
+          if (Settings::GetInt("K", 7) != 7) r += "defaults were not used; ";
+          Settings::SetInt("K", 1);  // must not write over the file
+          if (Settings::GetInt("K") != 1) r += "the value was not kept in memory; ";
+          if (log.Errors() != 1 || !log.Has(c.reason) || !log.Has(path))
+            r += "expected one error naming the file and why: " + log.Joined();
+          return r;
+        },
+        c.asOrdinaryUser);
+    if (report.rfind("skip:", 0) == 0) {
+      std::cout << "[ note ] " << c.name << ": " << report << "\n";
+      continue;
+    }
+    EXPECT_EQ(report, "");
+    struct stat after;
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0) << "the file was moved";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(after.st_size, before.st_size);
+    for (const auto& e : fs::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(SettingsTest, TwoWritersAtOnceAlwaysLeaveAWholeFile) {
+  const std::string path = dir_ + "/settings.json";
+  constexpr int kWrites = 150;
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 2; ++w) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      LogCapture log;
+      Settings::SetFolder(dir_);
+      // Each write holds every key so far, so the files grow and writes take longer.
+      for (int i = 0; i < kWrites; ++i)
+        Settings::SetInt("Writer" + std::to_string(w) + "_" + std::to_string(i), i);
+      _exit(log.Errors() == 0 ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  int running = 2, reads = 0, broken = 0, missing = 0;
+  bool seen = false;
+  std::string example;
+  while (running > 0) {
+    for (pid_t& pid : writers) {
+      int status = 0;
+      if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer reported errors";
+        pid = 0;
+        --running;
+      }
+    }
+    std::ifstream in(path);
+    if (!in) {
+      if (seen) ++missing;
+      continue;
+    }
+    seen = true;
+    ++reads;
+    std::stringstream b;
+    b << in.rdbuf();
+    nlohmann::json j = nlohmann::json::parse(b.str(), nullptr, false);
+    if (!j.is_object() || j.empty()) {
+      ++broken;
+      example = b.str().substr(0, 200);
+    }
+  }
+  EXPECT_EQ(broken, 0) << "of " << reads << " reads, for example: " << example;
+  EXPECT_EQ(missing, 0) << "of " << reads << " reads";
+  // The last write wins whole: every key of one writer (and those of the other that it read
+  // at its start).
+  nlohmann::json last = nlohmann::json::parse(ReadAll(path));
+  int whole = 0;
+  for (int w = 0; w < 2; ++w) {
+    int keys = 0;
+    for (int i = 0; i < kWrites; ++i)
+      keys += last.contains("Writer" + std::to_string(w) + "_" + std::to_string(i)) ? 1 : 0;
+    if (keys == kWrites) ++whole;
+  }
+  EXPECT_GE(whole, 1) << last.dump();
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(SettingsTest, AFailedWriteIsRetriedAtTheNextWriteAndAtExit) {
+  const std::string folder = dir_ + "/data";
+  Settings::SetFolder(folder);
+  LogCapture log;
+  std::ofstream(folder) << "a file where the folder should be";
+  Settings::SetInt("A", 1);
+  Settings::SetInt("B", 2);
+  EXPECT_EQ(log.Errors(), 1) << log.Joined();  // once while writes keep failing
+  fs::remove(folder);
+  Settings::SetInt("C", 3);
+  EXPECT_TRUE(log.Has("Stored settings written to " + folder + "/settings.json again"));
+
+  fs::remove_all(folder);
+  std::ofstream(folder) << "in the way again";
+  Settings::SetInt("D", 4);
+  fs::remove(folder);
+  Settings::Flush();  // what the run does at exit
+  Settings::SetFolder(folder);
+  for (const char* key : {"A", "B", "C", "D"}) EXPECT_TRUE(Settings::HasKey(key)) << key;
+}
+
+TEST(WriteAll, EndsOnEveryAnswerOfTheSystem) {
+  static int calls;
+  struct Case {
+    const char* name;
+    engine::WriteFunction write;
+    bool ok;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"writes nothing (looped for ever once)",
+       [](int, const void*, std::size_t) -> long { return ++calls > 1000 ? -1 : 0; }, false,
+       "wrote nothing"},
+      {"refuses", [](int, const void*, std::size_t) -> long { return errno = ENOSPC, -1; }, false,
+       "No space left"},
+      {"one byte at a time, interrupted now and then",
+       [](int, const void*, std::size_t) -> long {
+         return ++calls % 3 == 0 ? (errno = EINTR, -1) : 1;
+       },
+       true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls = 0;
+    std::string error;
+    EXPECT_EQ(engine::WriteAll(-1, "twelve bytes", &error, c.write), c.ok);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    if (c.ok) {
+      EXPECT_EQ(calls, 17);  // 12 bytes and the 5 interruptions between them
+    }
   }
 }
 

@@ -1,0 +1,57 @@
+# Sourced by the scripts that run the sanitizer build (test_sanitized.sh, soak.sh, fuzz.sh).
+#   wb_sanitizer_build BUILD_DIR [ARGS]     - configures (clang, AddressSanitizer and
+#     UndefinedBehaviorSanitizer, the fuzz targets, no benchmarks) and builds; ARGS go to the
+#     build, for example --target whirlboom.
+#   wb_sanitizer_env BUILD_DIR REPORT_DIR  - exports what every sanitized process needs: each
+#     sanitizer report goes to a file in REPORT_DIR (child processes included, whose output a
+#     test may not show), leaks of the GL driver itself are suppressed, and the driver stays
+#     mapped so that its leaks can be told apart from ours.
+#   wb_sanitizer_reports REPORT_DIR        - prints every report found; fails when there is one.
+wb_sanitizer_build() {
+  local build="$1" root jobs
+  shift
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+  [ "$jobs" -gt 8 ] && jobs=8
+  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DWB_SANITIZE=ON -DWB_FUZZ=ON -DWB_BUILD_BENCH=OFF \
+    -DWB_FUZZ_SMOKE_SECONDS="${WB_FUZZ_SMOKE_SECONDS:-20}" >/dev/null
+  cmake --build "$build" --parallel "$jobs" "$@"
+}
+
+wb_sanitizer_env() {
+  local build reports="$2" root shim
+  build="$(cd "$1" && pwd)"
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  shim="$build/tests/sanitizer/libkeep_gl_driver_loaded.so"
+  if [ ! -f "$shim" ]; then
+    echo "$shim is missing: build $build with -DWB_SANITIZE=ON first" >&2
+    return 1
+  fi
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  reports="$(cd "$reports" && pwd)"
+  export ASAN_OPTIONS="log_path=$reports/report:detect_leaks=1:check_initialization_order=1"
+  export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+  export LD_PRELOAD="$shim${LD_PRELOAD:+:$LD_PRELOAD}"
+}
+
+wb_sanitizer_reports() {
+  local reports="$1" found=0 f
+  for f in "$reports"/*; do
+    [ -s "$f" ] || continue
+    if [ $found -eq 0 ]; then
+      echo >&2
+      echo "==== SANITIZER REPORTS ====" >&2
+    fi
+    found=$((found + 1))
+    echo "---- $f" >&2
+    cat "$f" >&2
+  done
+  if [ $found -gt 0 ]; then
+    echo "==== $found sanitizer report(s): FAILED ====" >&2
+    return 1
+  fi
+  return 0
+}
