@@ -12,6 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/data/loader.h"
 #include "platform/physics/physics.h"
+#include "run/player_preferences.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ void FireFromHero(Object* hero, const Template& pellet) {
 // The arena with the spawner off, the hero untouchable, 200 goblins that cannot die (and leave
 // no splashes), settled for half a second.
 bool SetUpArena(World& world, Object** hero, const Template** pellet) {
+  // A run after the intro: the arena's own frame, not the tutorial's.
+  Whirlboom::Storage::PlayerPreferences::SetIntroFinished(true);
   InstallSceneLoading(world);
   if (!world.LoadSceneNow("Game")) return false;
   for (const auto& o : world.Objects())

@@ -22,6 +22,7 @@
 #include "platform/data/loader.h"
 #include "platform/render/frame_builder.h"
 #include "platform/ui/ui_system.h"
+#include "run/player_preferences.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ struct Arena {
   // The arena with the spawner off, the hero untouchable and a crowd that cannot die.
   bool SetUp(bool withHudAndRig) {
     Random::Seed(3);
+    // A run after the intro: the arena's own frame, not the tutorial's.
+    Whirlboom::Storage::PlayerPreferences::SetIntroFinished(true);
     InstallSceneLoading(world);
     if (!world.LoadSceneNow("Game")) return false;
     for (const auto& o : world.Objects()) {

@@ -20,6 +20,7 @@
 #include "platform/services/screen_recorder.h"
 #include "platform/services/services_runtime.h"
 #include "platform/ui/ui.h"
+#include "run/player_preferences.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ struct Arena {
     if (!r) return false;
     renderer = r.get();
     world->AddService(std::move(r));
+    // A run after the intro: the arena's own frame, not the tutorial's.
+    Whirlboom::Storage::PlayerPreferences::SetIntroFinished(true);
     InstallSceneLoading(*world);
     if (!world->LoadSceneNow("Game")) {
       error = "the Game scene does not load";

@@ -7,6 +7,7 @@
 #include "combat/projectile.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/input/input_script.h"
 #include "run/power_ups/base_power_up.h"
 
 namespace app {
@@ -14,6 +15,18 @@ namespace {
 
 // Presses the bot makes land off every UI element, like a finger on the arena.
 constexpr engine::Vec2 kOffUi{-1, -1};
+
+// The intro's continue arrow and tip screen, and how long a player looks at them (real time)
+// before tapping: a line is read once it is whole, the tip can be closed after half a second.
+constexpr const char* kContinuePrompt = "DialogueBox/Box/Continue";
+constexpr const char* kTipScreen = "DialogueBox/TipScreen";
+constexpr double kReadSeconds = 0.4;
+constexpr double kTipSeconds = 0.5;
+
+bool Showing(engine::World& world, const char* path) {
+  engine::Object* o = world.FindByPath(path);
+  return o && o->ActiveInHierarchy();
+}
 
 float AngleBetween(engine::Vec2 a, engine::Vec2 b) {
   return std::fabs(engine::DeltaAngle(engine::AngleOf(a), engine::AngleOf(b)));
@@ -36,6 +49,7 @@ void Bot::PollInput() {
     release();
     return;
   }
+  if (TapThroughStory(world)) return;
   if (!hero || !hero->IsActiveAndEnabled() || !hero->livingBeing() ||
       !hero->livingBeing()->IsAlive()) {
     if (holding_) release();
@@ -147,6 +161,22 @@ void Bot::PollInput() {
     engine::Input::PointerDown(kOffUi);
     holding_ = true;
   }
+}
+
+bool Bot::TapThroughStory(engine::World& world) {
+  const double now = engine::Time::RealtimeSinceStartup();
+  auto tapAfter = [&](const char* path, double& seenAt, double wait) {
+    if (!Showing(world, path)) {
+      seenAt = -1;
+      return false;
+    }
+    if (seenAt < 0) seenAt = now;
+    if (now - seenAt + engine::kTimeEpsilon < wait) return false;
+    seenAt = now;  // should the tap not take, the next try comes as late again
+    return engine::ClickAtPath(world, path);
+  };
+  return tapAfter(kTipScreen, tipSeenAt_, kTipSeconds) ||
+         tapAfter(kContinuePrompt, promptSeenAt_, kReadSeconds);
 }
 
 }  // namespace app

@@ -46,16 +46,17 @@ TEST_F(ArenaRun, AScriptedDrillKillsSwitchesTheWaveAndRunsOutOfShells) {
 }
 
 TEST_F(ArenaRun, AScriptedRunOfTheArenaReplaysARecordedSessionExactly) {
-  // A bot session recorded as presses and releases, then played back as a script. The seed
-  // gives a session in which every checked event happens (the arena's music draws its
-  // variation from the same generator).
+  // A bot session recorded as presses, releases and the intro's taps, then played back as a
+  // script from the same fresh progress. The seed gives a session in which every checked event
+  // happens (the arena's music draws its variation from the same generator).
   std::string script = dir_ + "/session.txt";
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "17", "--frames", "9000", "--bot",
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "17", "--frames", "15000", "--bot",
                  "--record-input", script, "--summary"}),
             0)
       << err_;
   const std::string botLog = err_, botSummary = out_.substr(out_.rfind('{'));
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "17", "--frames", "9000", "--input",
+  std::filesystem::remove(dir_ + "/settings.json");
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "17", "--frames", "15000", "--input",
                  script, "--summary"}),
             0)
       << err_;

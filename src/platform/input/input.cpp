@@ -67,8 +67,13 @@ void Input::CapturePointer() {
   }
 }
 
+void Input::NoteClick(std::string path) {
+  State().clicksThisFrame.push_back(std::move(path));
+}
+
 void Input::BeginFrame() {
   PointerState& s = State();
+  s.clicksThisFrame.clear();
   s.pressedThisFrame = false;
   s.releasedThisFrame = false;
   s.releasedCaptured = false;

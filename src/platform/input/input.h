@@ -3,6 +3,9 @@
 // interactive UI element is captured by the UI and never reaches the game.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/core/math.h"
 
 namespace engine {
@@ -14,6 +17,8 @@ struct PointerState {
   bool captured = false;  // the current press belongs to the UI
   bool releasedCaptured = false;
   Vec2 position;  // window pixels, origin top-left
+  // Buttons clicked by object path this frame (input scripts, the bot), for the recorder.
+  std::vector<std::string> clicksThisFrame;
 };
 
 class Input {
@@ -35,6 +40,8 @@ class Input {
   static void PointerMove(Vec2 position);
   // Gives the current press to the UI.
   static void CapturePointer();
+  // Notes a click made by object path this frame.
+  static void NoteClick(std::string path);
   // Clears the per-frame flags; the world calls it at the start of every frame.
   static void BeginFrame();
 };

@@ -88,6 +88,19 @@ bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>* out, std
   return ParseInputScript(text, path, out, error);
 }
 
+bool ClickAtPath(World& world, std::string_view path) {
+  Object* o = world.FindByPath(path);
+  if (!o || !o->ActiveInHierarchy()) return false;
+  for (const auto& c : o->Components()) {
+    if (auto* k = dynamic_cast<Clickable*>(c.get()); k && c->IsActiveAndEnabled()) {
+      Input::NoteClick(std::string(path));
+      world.SafeCall(c.get(), "Click", [k] { k->Click(); });
+      return true;
+    }
+  }
+  return false;
+}
+
 ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events, std::function<void()> onFailure)
     : events_(std::move(events)), onFailure_(std::move(onFailure)) {}
 
@@ -104,28 +117,13 @@ void ScriptedInput::PollInput() {
       case ScriptEvent::Kind::Release:
         Input::PointerUp(kOffUi);
         break;
-      case ScriptEvent::Kind::Click: {
-        Object* o = world->FindByPath(ev.path);
-        Clickable* target = nullptr;
-        Component* owner = nullptr;
-        if (o && o->ActiveInHierarchy()) {
-          for (const auto& c : o->Components()) {
-            if (auto* k = dynamic_cast<Clickable*>(c.get()); k && c->IsActiveAndEnabled()) {
-              target = k;
-              owner = c.get();
-              break;
-            }
-          }
-        }
-        if (!target) {
+      case ScriptEvent::Kind::Click:
+        if (!ClickAtPath(*world, ev.path)) {
           Log::Error(Format("Scripted click at frame {0}: no active clickable object at '{1}'",
                             frame, ev.path));
           if (onFailure_) onFailure_();
-          break;
         }
-        world->SafeCall(owner, "Click", [target] { target->Click(); });
         break;
-      }
     }
   }
 }
@@ -136,7 +134,7 @@ InputRecorder::InputRecorder(std::string path) : path_(std::move(path)) {
     Log::Error(path_ + ": cannot be written");
     return;
   }
-  std::fputs("# recorded pointer input: <frame> press | release\n", file_);
+  std::fputs("# recorded pointer input: <frame> press | release | click <object path>\n", file_);
 }
 
 InputRecorder::~InputRecorder() {
@@ -150,6 +148,8 @@ void InputRecorder::PollInput() {
   // A tap inside one frame reads as pressed and released; write both, in that order.
   if (s.pressedThisFrame) std::fprintf(file_, "%lld press\n", frame);
   if (s.releasedThisFrame) std::fprintf(file_, "%lld release\n", frame);
+  for (const std::string& path : s.clicksThisFrame)
+    std::fprintf(file_, "%lld click %s\n", frame, path.c_str());
 }
 
 }  // namespace engine

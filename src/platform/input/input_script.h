@@ -28,6 +28,11 @@ bool ParseInputScript(std::string_view text, std::string_view name, std::vector<
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>* out, std::string* error);
 constexpr std::size_t kMaxInputScriptBytes = std::size_t{16} << 20;
 
+// Clicks the first active clickable component of the active object at `path`, as a tap on
+// that button would, and notes the click for the recorder. False, with nothing done, when
+// there is none; an exception from the click is logged.
+bool ClickAtPath(World& world, std::string_view path);
+
 // Feeds the events of each frame into the world's pointer at the start of the frame. A click
 // that finds nothing to click is logged and reported through `onFailure`.
 class ScriptedInput : public Service {
@@ -42,9 +47,9 @@ class ScriptedInput : public Service {
   std::function<void()> onFailure_;
 };
 
-// Writes what the primary pointer did, frame by frame, as an input script that --input plays
-// back: a recorded bot or player session replays exactly under the same seed. Add it after
-// every service that feeds the pointer.
+// Writes what the primary pointer did and the clicks made by path, frame by frame, as an input
+// script that --input plays back: a recorded bot or player session replays exactly under the
+// same seed. Add it after every service that feeds the pointer.
 class InputRecorder : public Service {
  public:
   explicit InputRecorder(std::string path);
