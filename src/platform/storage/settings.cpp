@@ -25,6 +25,7 @@ struct Store {
   std::string folder;
   std::map<std::string, int, std::less<>> values;
   bool loaded = false;
+  Settings::WriteHook afterWrite;
 };
 
 Store& S() {
@@ -166,7 +167,15 @@ void Settings::Save() {
   if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
     Log::Error(Format("Cannot write stored settings to {0}: {1}", path, std::strerror(errno)));
     ::unlink(tmp.c_str());
+    return;
   }
+  if (S().afterWrite) S().afterWrite();
+}
+
+Settings::WriteHook Settings::SetWriteHook(WriteHook hook) {
+  WriteHook previous = std::move(S().afterWrite);
+  S().afterWrite = std::move(hook);
+  return previous;
 }
 
 int Settings::GetInt(std::string_view key, int defaultValue) {

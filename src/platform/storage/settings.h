@@ -5,6 +5,7 @@
 // goes on with defaults. Without a folder (tests) the values live in memory only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ class Settings {
   static std::string FilePath();
   // The per-user data folder of the platform (created when missing); empty when unknown.
   static std::string DefaultFolder();
+  // Called after each write that reached the file (the browser copies the folder to its
+  // lasting storage here); an empty hook removes it. Returns the previous hook.
+  using WriteHook = std::function<void()>;
+  static WriteHook SetWriteHook(WriteHook hook);
 
  private:
   static void EnsureLoaded();
