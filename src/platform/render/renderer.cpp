@@ -159,11 +159,29 @@ void Renderer::DrawBatch() {
   for (GLuint a : {shaders::kTexel, shaders::kColor, shaders::kRate}) glDisableVertexAttribArray(a);
 }
 
-void Renderer::Render() {
+void Renderer::ContextLost() {
+  contextLost_ = true;
+  pictureReady_ = false;
+}
+
+bool Renderer::ContextRestored(std::string* error) {
   surface_->MakeCurrent();
-  UpdatePicture();
+  // The names died with the old context: deleting them now would only raise errors.
+  pageTextures_.clear();
+  program_ = vertexBuffer_ = indexBuffer_ = 0;
+  post_.Forget();
+  gl::TakeError();
+  lastGlError_.clear();
+  contextLost_ = !Init(error);
+  return !contextLost_;
+}
+
+void Renderer::Render() {
   stats_ = {};
   pictureReady_ = false;
+  if (contextLost_) return;
+  surface_->MakeCurrent();
+  UpdatePicture();
   World* world = World::Current();
   if (picture_.Empty() || !world) return;  // minimised
   const int w = picture_.width, h = picture_.height;
