@@ -97,8 +97,14 @@ int Runtime::Run() {
   if (code != 0) return code;
   while (Frame()) {
   }
-  for (auto& h : onExit) h(*this);
+  Finish();
   return 0;
+}
+
+void Runtime::Finish() {
+  if (finished_ || !started_) return;
+  finished_ = true;
+  for (auto& h : onExit) h(*this);
 }
 
 }  // namespace engine

@@ -53,6 +53,8 @@ class Runtime {
   bool Frame();
   // Start, frames until a limit or a quit request, then the exit hooks. Returns the exit code.
   int Run();
+  // Runs the exit hooks, once, after the last frame (for loops that call Frame themselves).
+  void Finish();
 
   World& world() { return *world_; }
   const RunOptions& options() const { return options_; }
@@ -73,6 +75,7 @@ class Runtime {
   RunOptions options_;
   std::unique_ptr<World> world_;
   bool started_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace engine
