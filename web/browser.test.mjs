@@ -1,0 +1,247 @@
+// The web build in a real browser: Debian's Chromium as a phone (touch, 390 x 844 at 3x),
+// driven like a player. Serves build-web/ (or $WB_WEB_DIR) with web/serve.py.
+// Run: node --test web/browser.test.mjs (scripts/test.sh does, after scripts/build_web.sh).
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = process.env.WB_WEB_DIR || path.join(here, '..', 'build-web');
+const phone = {
+  viewport: { width: 390, height: 844 },
+  deviceScaleFactor: 3,
+  isMobile: true,
+  hasTouch: true,
+};
+const kWait = 20000;  // ms for anything the game should show; SwiftShader draws slowly
+
+let server, origin, browser;
+
+before(async () => {
+  server = spawn('python3', [path.join(here, 'serve.py'), site, '--port', '0'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  origin = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdout.on('data', (chunk) => {
+      text += chunk;
+      const m = /http:\/\/[^\s]+\//.exec(text);
+      if (m) resolve(m[0].replace(/\/$/, ''));
+    });
+    server.on('exit', (code) => reject(new Error(`serve.py ended with code ${code}`)));
+  });
+  const executablePath = process.env.WB_CHROMIUM ||
+    execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  browser = await chromium.launch({ executablePath });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+});
+
+// One page of the game with its console: every line is kept, and an error line or an
+// uncaught exception fails whatever is waiting at once, naming it.
+class GamePage {
+  constructor(page) {
+    this.page = page;
+    this.lines = [];
+    this.errors = [];
+    this.waiters = [];
+    page.on('console', (m) => this.take(m.type() === 'error' ? 'error' : 'line', m.text()));
+    page.on('pageerror', (e) => this.take('error', `uncaught: ${e.message}`));
+  }
+
+  static async open(context) {
+    return new GamePage(await context.newPage());
+  }
+
+  take(kind, text) {
+    this.lines.push(text);
+    if (kind === 'error') this.errors.push(text);
+    for (const w of [...this.waiters]) w.check();
+  }
+
+  // The first line from `from` on that matches; rejects on an error line or after `ms`.
+  waitForLine(pattern, { from = 0, ms = kWait } = {}) {
+    return new Promise((resolve, reject) => {
+      const waiter = {
+        check: () => {
+          if (this.errors.length) return done(reject, this.failure(`waiting for ${pattern}`));
+          const line = this.lines.slice(from).find((l) => pattern.test(l));
+          if (line !== undefined) done(resolve, line);
+        },
+      };
+      const timer = setTimeout(
+        () => done(reject, this.failure(`no line ${pattern} within ${ms} ms`)), ms);
+      const done = (settle, value) => {
+        clearTimeout(timer);
+        this.waiters = this.waiters.filter((w) => w !== waiter);
+        settle(value);
+      };
+      this.waiters.push(waiter);
+      waiter.check();
+    });
+  }
+
+  failure(what) {
+    const errors = this.errors.length ? `\nthe page logged errors:\n  ${this.errors.join('\n  ')}` : '';
+    const tail = this.lines.slice(-15).join('\n  ');
+    return new Error(`${what}${errors}\nlast lines of the page:\n  ${tail}`);
+  }
+
+  assertNoErrors() {
+    if (this.errors.length) throw this.failure('the page logged errors');
+  }
+
+  async goto(query) {
+    this.lines = [];
+    await this.page.goto(`${origin}/${query}`);
+  }
+
+  async reload() {
+    this.lines = [];
+    await this.page.reload();
+  }
+
+  // A finger held for `ms` at a point of the page (CSS pixels), then lifted.
+  async hold(x, y, ms) {
+    const cdp = await this.page.context().newCDPSession(this.page);
+    const at = [{ x, y, id: 1 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at });
+    await this.page.waitForTimeout(ms);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await cdp.detach();
+  }
+
+  // How many different colours the page shows: a drawn arena has hundreds, a blank or
+  // single-colour canvas one or two.
+  async colours() {
+    const png = (await this.page.screenshot()).toString('base64');
+    return this.page.evaluate(async (data) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${data}`;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      const seen = new Set();
+      for (let i = 0; i < px.length; i += 4) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+      return seen.size;
+    }, png);
+  }
+}
+
+// From a fresh page to a running arena, as a player gets there: the main menu, then Play.
+// The main menu is not in the game yet, so this opens the arena straight away; once it is,
+// this waits for the menu's lines and taps its Play button (see the report of that change).
+async function enterArena(game, query = '') {
+  const from = game.lines.length;
+  await game.goto(`?scene=Game${query ? `&${query}` : ''}`);
+  return game.waitForLine(/^\[info\] Selected Weapon: /, { from });
+}
+
+// The centre of the arena's picture, in CSS pixels.
+function middle() {
+  return { x: phone.viewport.width / 2, y: phone.viewport.height / 2 };
+}
+
+describe('the game in a phone browser', () => {
+  test('a tap fires once and a held touch fires on release', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game, 'seed=3&seconds=6&summary');
+    const first = await game.waitForLine(/^\[info\] First frame drawn \d+ ms/);
+    console.log(`    ${first.replace('[info] ', '')}`);
+    const { x, y } = middle();
+    await game.page.touchscreen.tap(x, y);
+    await game.page.waitForTimeout(1200);  // past the gun's reload
+    await game.hold(x, y, 700);
+    const summary = JSON.parse(await game.waitForLine(/^\{.*"shots"/));
+    // One shot per lifted finger: the mouse events a browser or SDL makes from a touch
+    // must not count as presses of their own.
+    assert.equal(summary.shots, 2, JSON.stringify(summary));
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('a setting changed before a reload is still set after it', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game);
+    assert.match(game.lines.join('\n'), /Selected Weapon: shotgun/);
+    // The stored weapon choice, written the way the game writes it, then copied to IndexedDB.
+    await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon', 2));
+    await game.page.evaluate(() => Module.wbStorageIdle());
+    await game.reload();
+    await game.waitForLine(/^\[info\] Selected Weapon: crossbow$/);
+    assert.equal(await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon')), 2);
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('the picture is real, and comes back after the graphics context is lost', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game, 'seed=4');
+    await game.waitForLine(/^\[info\] First frame drawn/);
+    const before = await game.colours();
+    assert.ok(before > 100, `only ${before} colours on the page`);
+
+    await game.page.evaluate(() => {
+      const gl = document.querySelector('canvas').getContext('webgl');
+      window.loseContext = gl.getExtension('WEBGL_lose_context');
+      window.loseContext.loseContext();
+    });
+    await game.waitForLine(/^\[warning\] Graphics context lost/);
+    await game.page.evaluate(() => window.loseContext.restoreContext());
+    await game.waitForLine(/^\[info\] Graphics context restored$/);
+    await game.page.waitForTimeout(500);
+    const after = await game.colours();
+    assert.ok(after > 100, `only ${after} colours after the context came back`);
+    // The run went on: the hero still fires.
+    const { x, y } = middle();
+    await game.page.touchscreen.tap(x, y);
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('a hidden page stops the sound and a shown one starts it again', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game);
+    const { x, y } = middle();
+    await game.page.touchscreen.tap(x, y);  // the gesture that lets sound start
+    const state = () => game.page.evaluate(() => Module.SDL2.audioContext.state);
+    await game.page.waitForFunction(() => Module.SDL2?.audioContext?.state === 'running');
+    const setHidden = (hidden) => game.page.evaluate((h) => {
+      Object.defineProperty(document, 'visibilityState', {
+        configurable: true, get: () => (h ? 'hidden' : 'visible'),
+      });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await game.page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended');
+    await setHidden(false);
+    await game.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running');
+    assert.equal(await state(), 'running');
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('a bad address shows what is wrong instead of loading for ever', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await game.goto('?frames=soon');
+    await game.page.waitForFunction(
+      () => /--frames/.test(document.getElementById('status').textContent));
+    assert.ok(game.errors.some((e) => /--frames/.test(e)), game.errors.join('\n'));
+    await context.close();
+  });
+});
