@@ -217,6 +217,7 @@ void Renderer::Render() {
   ++framesDrawn_;
   pictureReady_ = true;
 
+  if (framesDrawn_ % errorCheckInterval_ != 0 && framesDrawn_ > 1) return;
   std::string e = gl::TakeError();
   if (!e.empty() && e != lastGlError_) Log::Error("Rendering: " + e);
   lastGlError_ = e;

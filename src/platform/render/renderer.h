@@ -68,6 +68,9 @@ class Renderer : public Service {
   // reason, when that fails; drawing stays off then.
   bool ContextRestored(std::string* error);
   bool HasContext() const { return !contextLost_; }
+  // Frames between two checks for GL errors (1: every frame). WebGL answers each check with a
+  // round trip to the GPU process, which costs more than the whole frame.
+  void SetErrorCheckInterval(int frames) { errorCheckInterval_ = frames < 1 ? 1 : frames; }
   // Copies a sprite's changed picture to its page again (a font page that gained glyphs).
   void SpriteChanged(const Sprite& sprite) { builder_.Atlas().Refresh(sprite); }
   const FrameBuilder& Builder() const { return builder_; }
@@ -94,6 +97,7 @@ class Renderer : public Service {
   long long framesDrawn_ = 0;
   bool pictureReady_ = false;
   bool contextLost_ = false;
+  int errorCheckInterval_ = 1;
   RenderStats stats_;
   std::string lastGlError_;
 };
