@@ -10,7 +10,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${WB_WEB_DIR:-$root/build-web}"
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/whirlboom"
+cache="${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/whirlboom"
 jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 [ "$jobs" -gt 8 ] && jobs=8
 

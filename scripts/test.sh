@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test, the web build's in a
+# browser too.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -11,3 +12,8 @@ cd "$build"
 jobs="$(nproc 2>/dev/null || echo 2)"
 [ "$jobs" -gt 8 ] && jobs=8
 ctest --output-on-failure --parallel "$jobs"
+
+# The game in a browser: the web build, then its test in Chromium as a phone.
+"$root/scripts/build_web.sh"
+cd "$root/web"
+node --test browser.test.mjs

@@ -212,6 +212,29 @@ describe('the game in a phone browser', () => {
     await context.close();
   });
 
+  test('the notch reaches the UI as a safe-area inset of the picture', async (t) => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game);
+    await game.waitForLine(/^\[info\] First frame drawn/);
+    const cdp = await context.newCDPSession(game.page);
+    try {
+      await cdp.send('Emulation.setSafeAreaInsetsOverride',
+        { insets: { top: 100, bottom: 40, left: 0, right: 0 } });
+    } catch (e) {
+      t.skip(`this Chromium cannot pretend to have a notch: ${e.message}`);
+      await context.close();
+      return;
+    }
+    // 100 CSS pixels are 300 at 3x; the bar above the 9:16 picture already covers 226 of
+    // them. The 120 at the bottom fall in the bar below.
+    await game.page.waitForFunction(() => Module.wbSafeArea().top > 0);
+    assert.deepEqual(await game.page.evaluate(() => Module.wbSafeArea()),
+      { left: 0, top: 74, right: 0, bottom: 0 });
+    game.assertNoErrors();
+    await context.close();
+  });
+
   test('a hidden page stops the sound and a shown one starts it again', async () => {
     const context = await browser.newContext(phone);
     const game = await GamePage.open(context);

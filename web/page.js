@@ -4,6 +4,7 @@
 mergeInto(LibraryManager.library, {
   $WbPage: {
     insets: [0, 0, 0, 0],  // CSS pixels: left, top, right, bottom
+    box: {left: 0, top: 0, width: 0, height: 0},  // the canvas, CSS pixels
     audioWasRunning: false,
     syncing: false,
     syncAgain: false,
@@ -27,8 +28,10 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // env(safe-area-inset-*) can only be read through an element that uses it.
-    measureInsets: function () {
+    // The canvas's layout, measured when it changes (reading it each frame would force the
+    // browser to lay the page out each frame). env(safe-area-inset-*) can only be read
+    // through an element that uses it.
+    measure: function () {
       var probe = WbPage.probe;
       if (!probe) {
         probe = WbPage.probe = document.createElement('div');
@@ -41,6 +44,8 @@ mergeInto(LibraryManager.library, {
       var style = getComputedStyle(probe);
       WbPage.insets = [style.paddingLeft, style.paddingTop, style.paddingRight,
         style.paddingBottom].map(function (v) { return parseFloat(v) || 0; });
+      var box = Module['canvas'].getBoundingClientRect();
+      WbPage.box = {left: box.left, top: box.top, width: box.width, height: box.height};
     },
 
     // Calls an exported C function with a string as its first argument.
@@ -83,9 +88,14 @@ mergeInto(LibraryManager.library, {
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     canvas.addEventListener('selectstart', function (e) { e.preventDefault(); });
 
-    WbPage.measureInsets();
-    window.addEventListener('resize', WbPage.measureInsets);
-    window.addEventListener('orientationchange', WbPage.measureInsets);
+    WbPage.measure();
+    // A turned phone, a browser bar that hides, a notch that moves: all resize one of these.
+    if (typeof ResizeObserver !== 'undefined') {
+      var observer = new ResizeObserver(function () { WbPage.measure(); });
+      observer.observe(WbPage.probe, {box: 'border-box'});
+      observer.observe(canvas);
+    }
+    window.addEventListener('resize', WbPage.measure);
 
     // For automated tests and tools driving the page.
     Module['wbObjectCentre'] = function (path) {
@@ -93,9 +103,14 @@ mergeInto(LibraryManager.library, {
       var found = WbPage.withText(Module['_wbObjectCentre'], String(path), [out]);
       var xy = [HEAPF32[out >> 2], HEAPF32[(out >> 2) + 1]];
       _free(out);
-      if (!found) return null;
-      var box = canvas.getBoundingClientRect();
-      return {x: box.left + xy[0], y: box.top + xy[1]};
+      return found ? {x: WbPage.box.left + xy[0], y: WbPage.box.top + xy[1]} : null;
+    };
+    Module['wbSafeArea'] = function () {
+      var out = _malloc(16);
+      Module['_wbSafeArea'](out);
+      var v = Array.prototype.slice.call(HEAPF32.subarray(out >> 2, (out >> 2) + 4));
+      _free(out);
+      return {left: v[0], top: v[1], right: v[2], bottom: v[3]};
     };
     Module['wbSetting'] = function (key, value) {
       if (value !== undefined) WbPage.withText(Module['_wbSetSetting'], String(key), [value | 0]);
@@ -104,9 +119,14 @@ mergeInto(LibraryManager.library, {
     Module['wbStorageIdle'] = WbPage.whenStorageIdle;
   },
 
-  wb_page_safe_area__deps: ['$WbPage'],
-  wb_page_safe_area: function (out) {
-    for (var i = 0; i < 4; ++i) HEAPF32[(out >> 2) + i] = WbPage.insets[i];
+  wb_page_metrics__deps: ['$WbPage'],
+  wb_page_metrics: function (out) {
+    var canvas = Module['canvas'], box = WbPage.box, at = out >> 2;
+    for (var i = 0; i < 4; ++i) HEAPF32[at + i] = WbPage.insets[i];
+    HEAPF32[at + 4] = box.width;
+    HEAPF32[at + 5] = box.height;
+    HEAPF32[at + 6] = canvas.width;
+    HEAPF32[at + 7] = canvas.height;
   },
 
   wb_page_first_frame: function () {

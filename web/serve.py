@@ -35,6 +35,9 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         # A rebuilt game must never meet an old .wasm from the cache.
         self.send_header("Cache-Control", "no-cache")
+        # An isolated page gets fine-grained timers (the frame timings of web/bench.mjs).
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         super().end_headers()
 
     def log_message(self, format, *args):

@@ -9,8 +9,8 @@ endif()
 set(WB_ASSET_DIR /assets)
 
 # The engine reports a component's failure by exception, so they must work here too.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
 
 # stb is header-only; the web sysroot holds its headers. WebGL comes with the toolchain.
 find_path(WB_STB_INCLUDE stb/stb_image_write.h REQUIRED)

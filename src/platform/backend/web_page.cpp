@@ -15,7 +15,10 @@
 // web/page.js
 extern "C" {
 void wb_page_install();
-void wb_page_safe_area(float* leftTopRightBottom);  // CSS pixels
+// The canvas as the page last laid it out (kept by the page, so asking forces no layout):
+// safe-area insets left, top, right, bottom and the size in CSS pixels, then the size in
+// drawable pixels.
+void wb_page_metrics(float* out);
 void wb_page_first_frame();
 void wb_storage_sync();
 void wb_open_url(const char* url);
@@ -27,21 +30,35 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
-// CSS pixels of the canvas to its drawable pixels, per axis.
-void CssToCanvasPixels(float* sx, float* sy) {
-  double cssW = 0, cssH = 0;
-  int w = 0, h = 0;
-  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-  emscripten_get_canvas_element_size(kCanvas, &w, &h);
-  *sx = cssW > 0 ? static_cast<float>(w / cssW) : 1;
-  *sy = cssH > 0 ? static_cast<float>(h / cssH) : 1;
+struct PageMetrics {
+  EdgeInsets insets;  // CSS pixels
+  float cssWidth = 0, cssHeight = 0;
+  int width = 0, height = 0;  // drawable pixels
+
+  float PixelsPerCssX() const { return cssWidth > 0 ? static_cast<float>(width) / cssWidth : 1; }
+  float PixelsPerCssY() const { return cssHeight > 0 ? static_cast<float>(height) / cssHeight : 1; }
+};
+
+PageMetrics Metrics() {
+  float m[8] = {};
+  wb_page_metrics(m);
+  PageMetrics p;
+  p.insets = {m[0], m[1], m[2], m[3]};
+  p.cssWidth = m[4];
+  p.cssHeight = m[5];
+  p.width = static_cast<int>(m[6]);
+  p.height = static_cast<int>(m[7]);
+  return p;
 }
 
 class WebPage : public Service {
  public:
-  explicit WebPage(Renderer* renderer) : renderer_(renderer) {}
+  explicit WebPage(Renderer* renderer) : renderer_(renderer) {
+    if (renderer_) renderer_->SetErrorCheckInterval(60);  // once a second
+  }
 
   void PollInput() override {
+    if (!renderer_) return;  // a headless run draws nothing, so nothing can be lost
     // The loss may come before its event: stop drawing before the frame meets it.
     if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) ContextLost();
     if (restorePending_) Restore();
@@ -67,7 +84,6 @@ class WebPage : public Service {
  private:
   void Restore() {
     restorePending_ = false;
-    if (!renderer_) return;
     wb_gl_restore_extensions();
     std::string error;
     if (renderer_->ContextRestored(&error))
@@ -77,15 +93,11 @@ class WebPage : public Service {
   }
 
   void UpdateSafeArea() {
-    float css[4] = {0, 0, 0, 0};
-    wb_page_safe_area(css);
-    float sx = 1, sy = 1;
-    CssToCanvasPixels(&sx, &sy);
-    int w = 0, h = 0;
-    emscripten_get_canvas_element_size(kCanvas, &w, &h);
-    const PixelRect picture = renderer_ ? renderer_->Picture() : LetterboxRect(w, h);
-    const EdgeInsets in =
-        InsetsInPicture({css[0] * sx, css[1] * sy, css[2] * sx, css[3] * sy}, picture, w, h);
+    const PageMetrics m = Metrics();
+    const float sx = m.PixelsPerCssX(), sy = m.PixelsPerCssY();
+    const EdgeInsets in = InsetsInPicture(
+        {m.insets.left * sx, m.insets.top * sy, m.insets.right * sx, m.insets.bottom * sy},
+        renderer_->Picture(), m.width, m.height);
     Screen::SetSafeAreaInsets({in.left, in.top, in.right, in.bottom});
   }
 
@@ -126,7 +138,7 @@ void InstallWebPage(Runtime& runtime) {
 
 }  // namespace engine
 
-// Called by web/page.js.
+// Called by web/page.js; the last four serve tests and tools that drive the page.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void wbPageVisible(int visible) {
@@ -142,17 +154,24 @@ EMSCRIPTEN_KEEPALIVE void wbStorageSyncFailed(const char* why) {
 // The centre of a UI object, by path, in CSS pixels of the canvas; false when it is not shown.
 EMSCRIPTEN_KEEPALIVE int wbObjectCentre(const char* path, float* xy) {
   engine::World* world = engine::World::Current();
-  if (!world || !engine::g_page) return 0;
+  if (!world || !engine::g_page || !engine::g_page->renderer()) return 0;
   engine::Object* object = world->FindByPath(path);
   engine::Vec2 corners[4];
   if (!object || !engine::UiSystem::Of(*world).ScreenCorners(*object, corners)) return 0;
-  const engine::PixelRect picture =
-      engine::g_page->renderer() ? engine::g_page->renderer()->Picture() : engine::PixelRect{};
-  float sx = 1, sy = 1;
-  engine::CssToCanvasPixels(&sx, &sy);
-  xy[0] = ((corners[0].x + corners[2].x) / 2 + static_cast<float>(picture.x)) / sx;
-  xy[1] = ((corners[0].y + corners[2].y) / 2 + static_cast<float>(picture.y)) / sy;
+  const engine::PixelRect picture = engine::g_page->renderer()->Picture();
+  const engine::PageMetrics m = engine::Metrics();
+  xy[0] = ((corners[0].x + corners[2].x) / 2 + static_cast<float>(picture.x)) / m.PixelsPerCssX();
+  xy[1] = ((corners[0].y + corners[2].y) / 2 + static_cast<float>(picture.y)) / m.PixelsPerCssY();
   return 1;
+}
+
+// The safe-area insets the UI keeps clear of, in picture pixels: left, top, right, bottom.
+EMSCRIPTEN_KEEPALIVE void wbSafeArea(float* out) {
+  const engine::Screen::Insets in = engine::Screen::SafeAreaInsets();
+  out[0] = in.left;
+  out[1] = in.top;
+  out[2] = in.right;
+  out[3] = in.bottom;
 }
 
 EMSCRIPTEN_KEEPALIVE int wbGetSetting(const char* key, int fallback) {

@@ -1,0 +1,107 @@
+// Measures the web build against the native one, by hand (never part of the tests):
+//   node web/bench.mjs [FRAMES]
+// - the download: every file of build-web/, raw and gzipped;
+// - the time from navigation to the first frame drawn, in desktop Chromium;
+// - the CPU time of one frame of the same bot run of the arena: in the browser with
+//   drawing (WebGL) and without (--headless), and natively headless (build/whirlboom).
+// The runs use a fixed frame time, so each one plays the same game.
+import { spawn, execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = process.env.WB_WEB_DIR || path.join(here, '..', 'build-web');
+const native = process.env.WB_NATIVE || path.join(here, '..', 'build', 'whirlboom');
+const frames = Number(process.argv[2] || 1200);
+const run = `scene=Game&bot&seed=1&fixed-dt=0.0166667&frames=${frames}&summary`;
+
+function sizes() {
+  let raw = 0, gz = 0;
+  for (const name of readdirSync(site).sort()) {
+    const file = path.join(site, name);
+    if (!statSync(file).isFile()) continue;
+    const bytes = readFileSync(file);
+    const zipped = gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gz += zipped;
+    console.log(`  ${name.padEnd(12)} ${(bytes.length / 1024).toFixed(0).padStart(6)} KB ` +
+      `${(zipped / 1024).toFixed(0).padStart(5)} KB gzipped`);
+  }
+  console.log(`  ${'all'.padEnd(12)} ${(raw / 1024).toFixed(0).padStart(6)} KB ` +
+    `${(gz / 1024).toFixed(0).padStart(5)} KB gzipped`);
+}
+
+function stats(ms) {
+  const sorted = [...ms].sort((a, b) => a - b);
+  const mean = ms.reduce((a, b) => a + b, 0) / ms.length;
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return { mean, median: at(0.5), p95: at(0.95) };
+}
+
+// Times every main-loop iteration of a page from its first frame to the end of the run.
+async function browserRun(browser, origin, query) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  const page = await context.newPage();
+  let firstFrame = null;
+  const done = new Promise((resolve) => page.on('console', (m) => {
+    const text = m.text();
+    const first = /First frame drawn (\d+) ms/.exec(text);
+    if (first) firstFrame = Number(first[1]);
+    if (text.startsWith('{')) resolve(JSON.parse(text));
+  }));
+  await page.goto(`${origin}/?${query}`);
+  await page.waitForFunction(() => window.Module && Module.calledRun);
+  await page.evaluate(() => {
+    window.frameMs = [];
+    let start = 0;
+    Module.preMainLoop = () => { start = performance.now(); };
+    Module.postMainLoop = () => { frameMs.push(performance.now() - start); };
+  });
+  const summary = await done;
+  const ms = await page.evaluate(() => frameMs);
+  await context.close();
+  return { firstFrame, summary, ...stats(ms.slice(10)) };
+}
+
+// Native CPU time per frame: the difference of two runs, so start-up cancels out.
+function nativeFrame() {
+  const cpu = (n) => {
+    const out = execFileSync('bash', ['-c', `TIMEFORMAT=%U+%S; { time "${native}" --headless ` +
+      `--scene Game --bot --seed 1 --fixed-dt 0.0166667 --frames ${n} --log-level off ` +
+      `--data-dir "$(mktemp -d)" >/dev/null 2>&1; } 2>&1`], { encoding: 'utf8' }).trim();
+    return out.split('+').reduce((a, b) => a + Number(b), 0);
+  };
+  const short = Math.max(60, Math.floor(frames / 4));
+  return ((cpu(frames) - cpu(short)) * 1000) / (frames - short);
+}
+
+const server = spawn('python3', [path.join(here, 'serve.py'), site, '--port', '0'],
+  { stdio: ['ignore', 'pipe', 'inherit'] });
+const origin = await new Promise((resolve) => server.stdout.on('data', (c) => {
+  const m = /http:\/\/[^\s]+\//.exec(String(c));
+  if (m) resolve(m[0].replace(/\/$/, ''));
+}));
+const executablePath = process.env.WB_CHROMIUM ||
+  execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const browser = await chromium.launch({ executablePath, args: (process.env.WB_CHROMIUM_ARGS || '').split(' ').filter(Boolean) });
+try {
+  console.log(`Download (${site}):`);
+  sizes();
+  const drawn = await browserRun(browser, origin, run);
+  const headless = await browserRun(browser, origin, `${run}&headless`);
+  const nativeMs = nativeFrame();
+  console.log(`First frame drawn ${drawn.firstFrame} ms after navigation (desktop Chromium)`);
+  console.log(`CPU time of one frame, bot run of the arena, ${frames} frames:`);
+  const line = (what, r) => console.log(`  ${what.padEnd(34)} mean ${r.mean.toFixed(2)} ms, ` +
+    `median ${r.median.toFixed(2)} ms, p95 ${r.p95.toFixed(2)} ms (kills ${r.summary.kills})`);
+  line('wasm, drawing with WebGL', drawn);
+  line('wasm, headless', headless);
+  console.log(`  ${'native, headless'.padEnd(34)} mean ${nativeMs.toFixed(2)} ms`);
+  console.log(`  wasm headless / native headless: ${(headless.mean / nativeMs).toFixed(2)}x`);
+} finally {
+  await browser.close();
+  server.kill();
+}
