@@ -98,12 +98,10 @@ class GamePage {
   }
 
   async goto(query) {
-    this.lines = [];
     await this.page.goto(`${origin}/${query}`);
   }
 
   async reload() {
-    this.lines = [];
     await this.page.reload();
   }
 
@@ -138,12 +136,23 @@ class GamePage {
   }
 }
 
-// From a fresh page to a running arena, as a player gets there: the main menu, then Play.
-// The main menu is not in the game yet, so this opens the arena straight away; once it is,
-// this waits for the menu's lines and taps its Play button (see the report of that change).
-async function enterArena(game, query = '') {
+// The way into the arena, as a player takes it: the main menu opens, a tap on Play. Until the
+// main menu is part of the game, `menu` stays null and the page opens the arena directly.
+// With the menu: { ready: /a log line of the open menu/, play: 'MainMenu/Canvas/...' }.
+const menu = null;
+
+// Opens the game (or reloads it) with the given query and plays on from the menu to the arena.
+async function enterArena(game, query = '', { reload = false } = {}) {
   const from = game.lines.length;
-  await game.goto(`?scene=Game${query ? `&${query}` : ''}`);
+  if (reload) await game.reload();
+  else if (menu) await game.goto(query ? `?${query}` : '');
+  else await game.goto(`?scene=Game${query ? `&${query}` : ''}`);
+  if (menu) {
+    await game.waitForLine(menu.ready, { from });
+    const button = await game.page.waitForFunction((path) => Module.wbObjectCentre(path), menu.play);
+    const { x, y } = await button.jsonValue();
+    await game.page.touchscreen.tap(x, y);
+  }
   return game.waitForLine(/^\[info\] Selected Weapon: /, { from });
 }
 
@@ -174,13 +183,12 @@ describe('the game in a phone browser', () => {
   test('a setting changed before a reload is still set after it', async () => {
     const context = await browser.newContext(phone);
     const game = await GamePage.open(context);
-    await enterArena(game);
-    assert.match(game.lines.join('\n'), /Selected Weapon: shotgun/);
+    assert.equal(await enterArena(game), '[info] Selected Weapon: shotgun');
     // The stored weapon choice, written the way the game writes it, then copied to IndexedDB.
     await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon', 2));
     await game.page.evaluate(() => Module.wbStorageIdle());
-    await game.reload();
-    await game.waitForLine(/^\[info\] Selected Weapon: crossbow$/);
+    const weapon = await enterArena(game, '', { reload: true });
+    assert.equal(weapon, '[info] Selected Weapon: crossbow');
     assert.equal(await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon')), 2);
     game.assertNoErrors();
     await context.close();
@@ -208,6 +216,40 @@ describe('the game in a phone browser', () => {
     // The run went on: the hero still fires.
     const { x, y } = middle();
     await game.page.touchscreen.tap(x, y);
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('the canvas fills the screen at the pixel ratio, and the page stays put', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game);
+    const page = await game.page.evaluate(() => {
+      const canvas = document.querySelector('canvas');
+      const box = canvas.getBoundingClientRect();
+      const style = getComputedStyle(canvas);
+      const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      canvas.dispatchEvent(menu);
+      window.scrollTo(0, 500);
+      return {
+        box: [box.left, box.top, box.width, box.height],
+        pixels: [canvas.width, canvas.height],
+        touchAction: style.touchAction,
+        userSelect: style.userSelect || style.webkitUserSelect,
+        longPressMenu: !menu.defaultPrevented,
+        scrolled: window.scrollY,
+        zoomable: !/user-scalable=no/.test(document.querySelector('meta[name=viewport]').content),
+      };
+    });
+    assert.deepEqual(page, {
+      box: [0, 0, 390, 844],
+      pixels: [1170, 2532],
+      touchAction: 'none',
+      userSelect: 'none',
+      longPressMenu: false,
+      scrolled: 0,
+      zoomable: false,
+    });
     game.assertNoErrors();
     await context.close();
   });
