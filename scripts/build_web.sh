@@ -51,8 +51,30 @@ key="sdl-${sdl_version}_box2d-${box2d_version}_em-${em_version}_r${recipe}"
 key="${key//[^A-Za-z0-9._-]/_}"
 sysroot="$cache/web-sysroot-$key"
 
+# Runs a command with its output in a log file; on failure shows the log's end and stops.
+logged() {
+  local log="$1"
+  shift
+  "$@" >>"$log" 2>&1 || {
+    tail -n 40 "$log" >&2
+    echo "build_web.sh: failed: $* (log: $log)" >&2
+    exit 1
+  }
+}
+
+# Configures, builds and installs one CMake project for the web into the sysroot being made.
+build_for_web() {
+  local name="$1" src="$2" type="$3"
+  shift 3
+  local dir="$work/$name" log="$work/$name.log"
+  logged "$log" emcmake cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+    -DCMAKE_INSTALL_PREFIX="$sysroot.partial" "$@"
+  logged "$log" cmake --build "$dir" --parallel "$jobs"
+  logged "$log" cmake --install "$dir"
+}
+
 build_sysroot() {
-  local work="$cache/web-work-$key"
+  work="$cache/web-work-$key"
   rm -rf "$work" "$sysroot.partial"
   mkdir -p "$work/apt/parts" "$work/apt/lists/partial" "$work/src"
 
@@ -69,47 +91,20 @@ build_sysroot() {
   fi
   local apt=(apt-get -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/apt/parts"
     -o "Dir::State::Lists=$work/apt/lists")
-  "${apt[@]}" update >"$work/apt.log" 2>&1 || {
-    cat "$work/apt.log" >&2
-    exit 1
-  }
-  (cd "$work/src" && "${apt[@]}" source "libsdl2=$sdl_version" "box2d=$box2d_version" \
-    >>"$work/apt.log" 2>&1) || {
-    cat "$work/apt.log" >&2
-    exit 1
-  }
+  logged "$work/apt.log" "${apt[@]}" update
+  (cd "$work/src" && logged "$work/apt.log" "${apt[@]}" source "libsdl2=$sdl_version" \
+    "box2d=$box2d_version")
   local sdl_src box2d_src
   sdl_src="$(find "$work/src" -maxdepth 1 -type d -name 'libsdl2-*' | head -n1)"
   box2d_src="$(find "$work/src" -maxdepth 1 -type d -name 'box2d-*' | head -n1)"
 
   echo "Building SDL2 $sdl_version for the web (its configure takes a few minutes)"
-  emcmake cmake -S "$sdl_src" -B "$work/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DCMAKE_INSTALL_PREFIX="$sysroot.partial" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  build_for_web sdl "$sdl_src" MinSizeRel -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
-    -DSDL_HIDAPI=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_THREADS=OFF \
-    >"$work/sdl-configure.log" 2>&1 || {
-    tail -n 40 "$work/sdl-configure.log" >&2
-    exit 1
-  }
-  cmake --build "$work/sdl-build" --parallel "$jobs" >"$work/sdl-build.log" 2>&1 || {
-    tail -n 40 "$work/sdl-build.log" >&2
-    exit 1
-  }
-  cmake --install "$work/sdl-build" >/dev/null
-
+    -DSDL_HIDAPI=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_THREADS=OFF
   echo "Building Box2D $box2d_version for the web"
-  emcmake cmake -S "$box2d_src" -B "$work/box2d-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$sysroot.partial" -DBOX2D_BUILD_UNIT_TESTS=OFF \
-    -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF -DBUILD_SHARED_LIBS=OFF \
-    >"$work/box2d-configure.log" 2>&1 || {
-    tail -n 40 "$work/box2d-configure.log" >&2
-    exit 1
-  }
-  cmake --build "$work/box2d-build" --parallel "$jobs" >"$work/box2d-build.log" 2>&1 || {
-    tail -n 40 "$work/box2d-build.log" >&2
-    exit 1
-  }
-  cmake --install "$work/box2d-build" >/dev/null
+  build_for_web box2d "$box2d_src" Release -DBOX2D_BUILD_UNIT_TESTS=OFF \
+    -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF -DBUILD_SHARED_LIBS=OFF
 
   # Header-only libraries come from the host's packages as they are.
   mkdir -p "$sysroot.partial/include" "$sysroot.partial/share/cmake"
