@@ -194,6 +194,23 @@ describe('the game in a phone browser', () => {
     await context.close();
   });
 
+  test('without IndexedDB the game warns and goes on with its settings in memory', async () => {
+    const context = await browser.newContext(phone);
+    // As in a private window that refuses storage.
+    await context.addInitScript(() => {
+      indexedDB.open = () => { throw new Error('storage is switched off'); };
+    });
+    const game = await GamePage.open(context);
+    await enterArena(game);
+    await game.waitForLine(/^\[warning\] Stored settings could not be read from the browser/);
+    await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon', 2));
+    await game.waitForLine(/^\[warning\] Stored settings could not be saved in the browser/);
+    assert.equal(await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon')), 2);
+    await game.waitForLine(/^\[info\] First frame drawn/);
+    game.assertNoErrors();
+    await context.close();
+  });
+
   test('the picture is real, and comes back after the graphics context is lost', async () => {
     const context = await browser.newContext(phone);
     const game = await GamePage.open(context);
