@@ -1,9 +1,9 @@
 // Measures the web build against the native one, by hand (never part of the tests):
-//   node web/bench.mjs [FRAMES]
+//   node web/bench.mjs   (after scripts/build_web.sh and a native build with wb_bench)
 // - the download: every file of build-web/, raw and gzipped;
 // - the time from navigation to the first frame drawn, in desktop Chromium;
 // - the CPU time of one frame of the same bot run of the arena: in the browser with
-//   drawing (WebGL) and without (--headless), and natively headless (build/whirlboom).
+//   drawing (WebGL) and without (--headless), and natively headless (build/wb_bench).
 // The runs use a fixed frame time, so each one plays the same game.
 import { spawn, execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -14,9 +14,10 @@ import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.env.WB_WEB_DIR || path.join(here, '..', 'build-web');
-const native = process.env.WB_NATIVE || path.join(here, '..', 'build', 'whirlboom');
-const frames = Number(process.argv[2] || 1200);
-const run = `scene=Game&bot&seed=1&fixed-dt=0.0166667&frames=${frames}&summary`;
+const native = process.env.WB_NATIVE || path.join(here, '..', 'build', 'whirlboom');  // its folder
+const frames = 1200;  // as BM_BotRunOfTheArenaPerFrame/1200 has it
+// 1/60 s as the native benchmark has it, so both play the same game.
+const run = `scene=Game&bot&seed=1&fixed-dt=0.016666668&frames=${frames}&summary`;
 
 function sizes() {
   let raw = 0, gz = 0;
@@ -66,16 +67,13 @@ async function browserRun(browser, origin, query) {
   return { firstFrame, summary, ...stats(ms.slice(10)) };
 }
 
-// Native CPU time per frame: the difference of two runs, so start-up cancels out.
+// Native CPU time per frame of the same run, from the benchmark that plays it in-process.
 function nativeFrame() {
-  const cpu = (n) => {
-    const out = execFileSync('bash', ['-c', `TIMEFORMAT=%U+%S; { time "${native}" --headless ` +
-      `--scene Game --bot --seed 1 --fixed-dt 0.0166667 --frames ${n} --log-level off ` +
-      `--data-dir "$(mktemp -d)" >/dev/null 2>&1; } 2>&1`], { encoding: 'utf8' }).trim();
-    return out.split('+').reduce((a, b) => a + Number(b), 0);
-  };
-  const short = Math.max(60, Math.floor(frames / 4));
-  return ((cpu(frames) - cpu(short)) * 1000) / (frames - short);
+  const bench = path.join(path.dirname(native), 'wb_bench');
+  const out = execFileSync(bench, ['--benchmark_filter=BM_BotRunOfTheArenaPerFrame/',
+    '--benchmark_format=json', '--benchmark_repetitions=3'], { encoding: 'utf8' });
+  const runs = JSON.parse(out).benchmarks.filter((b) => b.run_type === 'iteration');
+  return Math.min(...runs.map((b) => b['ms per frame']));  // the best of three
 }
 
 const server = spawn('python3', [path.join(here, 'serve.py'), site, '--port', '0'],
