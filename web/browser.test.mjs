@@ -162,7 +162,26 @@ function middle() {
 }
 
 describe('the game in a phone browser', () => {
-  test('a tap fires once and a held touch fires on release', async () => {
+  test('a tap is one press and one release', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    // The engine demo logs every press and release on its room.
+    await game.goto('?scene=EngineDemo');
+    await game.waitForLine(/^\[info\] Demo scene '.*' is running$/);
+    const { x, y } = middle();
+    await game.page.touchscreen.tap(x, y + 150);
+    await game.waitForLine(/^\[info\] Pointer released at frame/);
+    await game.page.waitForTimeout(500);  // time for a press made twice to show
+    const count = (re) => game.lines.filter((l) => re.test(l)).length;
+    // SDL turns a touch into a finger and a mouse event, and the browser may add mouse
+    // events of its own: none of them may count as a second press.
+    assert.equal(count(/^\[info\] Pointer pressed at frame/), 1, game.lines.join('\n'));
+    assert.equal(count(/^\[info\] Pointer released at frame/), 1, game.lines.join('\n'));
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('every lifted finger fires, after a tap or a hold', async () => {
     const context = await browser.newContext(phone);
     const game = await GamePage.open(context);
     await enterArena(game, 'seed=3&seconds=6&summary');
@@ -173,8 +192,6 @@ describe('the game in a phone browser', () => {
     await game.page.waitForTimeout(1200);  // past the gun's reload
     await game.hold(x, y, 700);
     const summary = JSON.parse(await game.waitForLine(/^\{.*"shots"/));
-    // One shot per lifted finger: the mouse events a browser or SDL makes from a touch
-    // must not count as presses of their own.
     assert.equal(summary.shots, 2, JSON.stringify(summary));
     game.assertNoErrors();
     await context.close();
