@@ -68,14 +68,14 @@ build_for_web() {
   shift 3
   local dir="$work/$name" log="$work/$name.log"
   logged "$log" emcmake cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-    -DCMAKE_INSTALL_PREFIX="$sysroot.partial" "$@"
+    -DCMAKE_INSTALL_PREFIX="$work/sysroot" "$@"
   logged "$log" cmake --build "$dir" --parallel "$jobs"
   logged "$log" cmake --install "$dir"
 }
 
 build_sysroot() {
-  work="$cache/web-work-$key"
-  rm -rf "$work" "$sysroot.partial"
+  # A folder of its own, so that two builds at once do not meet; the first to finish wins.
+  work="$(mktemp -d "$cache/web-work-XXXXXX")"
   mkdir -p "$work/apt/parts" "$work/apt/lists/partial" "$work/src"
 
   # Debian's source packages through a private source list, leaving the system's apt alone.
@@ -107,11 +107,11 @@ build_sysroot() {
     -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF -DBUILD_SHARED_LIBS=OFF
 
   # Header-only libraries come from the host's packages as they are.
-  mkdir -p "$sysroot.partial/include" "$sysroot.partial/share/cmake"
-  cp -r /usr/include/nlohmann /usr/include/stb "$sysroot.partial/include/"
-  cp -r /usr/share/cmake/nlohmann_json "$sysroot.partial/share/cmake/"
+  mkdir -p "$work/sysroot/include" "$work/sysroot/share/cmake"
+  cp -r /usr/include/nlohmann /usr/include/stb "$work/sysroot/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$work/sysroot/share/cmake/"
 
-  mv "$sysroot.partial" "$sysroot"
+  mv -T "$work/sysroot" "$sysroot" 2>/dev/null || [ -d "$sysroot" ]
   rm -rf "$work"
 }
 
