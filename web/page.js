@@ -66,8 +66,8 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // SDL's audio code calls these two from its inline JS: keep them linked.
   $WbPage__deps: ['malloc', 'free'],
+  // SDL's audio code calls the last two from its inline JS: keep them linked.
   wb_page_install__deps: ['$WbPage', '$autoResumeAudioContext', '$dynCall'],
   wb_page_install: function () {
     var visible = function () { return document.visibilityState !== 'hidden'; };
