@@ -262,15 +262,15 @@ describe('the game in a phone browser', () => {
       const canvas = document.querySelector('canvas');
       const box = canvas.getBoundingClientRect();
       const style = getComputedStyle(canvas);
-      const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
-      canvas.dispatchEvent(menu);
+      const longPress = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      canvas.dispatchEvent(longPress);
       window.scrollTo(0, 500);
       return {
         box: [box.left, box.top, box.width, box.height],
         pixels: [canvas.width, canvas.height],
         touchAction: style.touchAction,
         userSelect: style.userSelect || style.webkitUserSelect,
-        longPressMenu: !menu.defaultPrevented,
+        longPressMenu: !longPress.defaultPrevented,
         scrolled: window.scrollY,
         zoomable: !/user-scalable=no/.test(document.querySelector('meta[name=viewport]').content),
       };
