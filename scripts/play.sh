@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the game in a window. Extra arguments go to the
 # game instead of the default ones (for example --scene EngineDemo, or --bot).
+#   scripts/play.sh --web [--lan]   builds the browser version and serves it on this machine
+#                                   (--lan: to the whole network, for a phone on the same Wi-Fi)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = "--web" ]; then
+  host=127.0.0.1
+  if [ "${2:-}" = "--lan" ]; then
+    host=0.0.0.0
+  elif [ $# -gt 1 ]; then
+    echo "usage: scripts/play.sh --web [--lan]" >&2
+    exit 2
+  fi
+  "$root/scripts/build_web.sh"
+  [ "$host" = 0.0.0.0 ] &&
+    echo "Warning: serving to every machine on the network, not only this one (Ctrl-C stops it)." >&2
+  exec python3 "$root/web/serve.py" "${WB_WEB_DIR:-$root/build-web}" --host "$host" \
+    --port "${WB_WEB_PORT:-8000}"
+fi
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" --target whirlboom
 build="${WB_BUILD_DIR:-$root/build}"

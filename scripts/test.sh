@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the style, builds everything and runs every test, then
-# again under the sanitizers with a short run of every fuzz target (scripts/test_sanitized.sh).
+# Installs what is missing, checks the style, builds everything and runs every test; then
+# again under the sanitizers with a short run of every fuzz target (scripts/test_sanitized.sh),
+# and the web build's in a browser.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -14,3 +15,8 @@ jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 [ "$jobs" -gt 8 ] && jobs=8
 ctest --output-on-failure --parallel "$jobs"
 "$root/scripts/test_sanitized.sh"
+
+# The game in a browser: the web build, then its test in Chromium as a phone.
+"$root/scripts/build_web.sh"
+cd "$root/web"
+node --test browser.test.mjs

@@ -8,7 +8,8 @@
 namespace app {
 
 int RunGame(engine::RunOptions options) {
-  engine::Runtime runtime(std::move(options));
+  auto owned = std::make_unique<engine::Runtime>(std::move(options));
+  engine::Runtime& runtime = *owned;
   // First, so that the window's input polls before anything else reads the pointer.
   if (!engine::InstallBackend(runtime)) return 1;
   if (runtime.options().summary) InstallSummary(runtime);
@@ -22,7 +23,7 @@ int RunGame(engine::RunOptions options) {
       if (!recorder->Ok()) rt.FailRun();
       rt.world().AddService(std::move(recorder));
     });
-  return runtime.Run();
+  return engine::RunMainLoop(std::move(owned));
 }
 
 }  // namespace app

@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <type_traits>
 
 namespace app {
 namespace {
@@ -14,8 +18,22 @@ template <class T>
 bool ParseNumber(const std::string& text, T* out) {
   const char* begin = text.data();
   const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(begin, end, *out);
-  return ec == std::errc() && p == end;
+#ifndef __cpp_lib_to_chars  // no floating-point from_chars (the web's library)
+  if constexpr (std::is_floating_point_v<T>) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+')
+      return false;
+    char* stop = nullptr;
+    errno = 0;
+    const double v = std::strtod(begin, &stop);
+    if (stop != end || errno == ERANGE) return false;
+    *out = static_cast<T>(v);
+    return true;
+  } else
+#endif
+  {
+    auto [p, ec] = std::from_chars(begin, end, *out);
+    return ec == std::errc() && p == end;
+  }
 }
 
 // Pictures beyond this are refused by common GL drivers.

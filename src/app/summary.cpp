@@ -6,6 +6,7 @@
 
 #include "combat/enemy_spawner.h"
 #include "combat/living_being.h"
+#include "combat/player_controller.h"
 #include "combat/projectile.h"
 #include "platform/core/time.h"
 
@@ -17,6 +18,8 @@ struct Tally {
   engine::Ref<Whirlboom::EnemySpawner> spawner;
   bool bossSpawned = false;
   bool bossKilled = false;
+  engine::Ref<::PlayerController> hero;  // the one whose shots are counted
+  long long shots = 0;
 };
 
 }  // namespace
@@ -32,6 +35,14 @@ void InstallSummary(engine::Runtime& runtime) {
           tally->spawner = engine::Ref<Whirlboom::EnemySpawner>(s);
           break;
         }
+    }
+    if (!tally->hero) {
+      // A new hero after a restart is counted on top.
+      engine::Object* o = w.FindWithTag("Player");
+      if (auto* pc = o ? o->GetComponent<::PlayerController>() : nullptr) {
+        tally->hero = engine::Ref<::PlayerController>(pc);
+        pc->onFired.Add(pc, [tally] { ++tally->shots; });
+      }
     }
     if (Whirlboom::EnemySpawner* s = tally->spawner.get()) {
       if (s->bossSpawned()) tally->bossSpawned = true;
@@ -49,6 +60,7 @@ void InstallSummary(engine::Runtime& runtime) {
     j["realSeconds"] = w.time().realTime;
     Whirlboom::EnemySpawner* s = tally->spawner.get();
     j["kills"] = s ? s->enemiesKilled() : 0;
+    j["shots"] = tally->shots;
     engine::Object* hero = w.FindWithTag("Player");
     auto* lb = hero ? hero->GetComponent<Whirlboom::LivingBeing>() : nullptr;
     j["heroHealth"] = lb ? lb->health : 0;

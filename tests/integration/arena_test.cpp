@@ -37,12 +37,15 @@ class ArenaRun : public ::testing::Test {
 TEST_F(ArenaRun, AScriptedDrillKillsSwitchesTheWaveAndRunsOutOfShells) {
   int code = Run({"--headless", "--scene", "ArenaDrill", "--assets", WB_FIXTURE_DIR, "--seed", "7",
                   "--frames", "150", "--input",
-                  Input("10 press\n11 release\n50 press\n51 release\n90 press\n91 release\n")});
+                  Input("10 press\n11 release\n50 press\n51 release\n90 press\n91 release\n"),
+                  "--summary"});
   EXPECT_EQ(code, 0) << err_;
   EXPECT_EQ(Count("[info] Selected Weapon: shotgun\n"), 1) << err_;
   EXPECT_EQ(Count("[info] 1 enemies killed. Switching to new settings - 1\n"), 1) << err_;
   EXPECT_EQ(Count("[info] Can't shoot: no ammo left\n"), 1) << err_;
   EXPECT_EQ(Count("[error]"), 0) << err_;
+  // Three releases, the last one on an empty gun.
+  EXPECT_EQ(nlohmann::json::parse(out_.substr(out_.rfind('{')))["shots"], 2) << out_;
 }
 
 TEST_F(ArenaRun, AScriptedRunOfTheArenaReplaysARecordedSessionExactly) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/audio/audio.h"
+#include "platform/core/app_focus.h"
 #include "platform/core/log.h"
 
 namespace engine {
@@ -33,6 +34,8 @@ AudioSystem* AudioSystem::Of(World* world) {
 }
 
 AudioSystem::AudioSystem() {
+  paused_ = !AppFocus::InFocus();
+  focusListener_ = AppFocus::Changed().Add([this](bool inFocus) { SetPaused(!inFocus); });
   if (g_deviceAllowed) {
     OpenDevice();
   } else if (!g_warnedSilent) {
@@ -65,10 +68,16 @@ void AudioSystem::OpenDevice() {
     subsystemStarted_ = false;
     return;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+}
+
+void AudioSystem::SetPaused(bool paused) {
+  paused_ = paused;
+  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 AudioSystem::~AudioSystem() {
+  AppFocus::Changed().Remove(focusListener_);
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
   if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -84,7 +93,7 @@ void AudioSystem::Untrack(AudioSource* source) {
 
 void AudioSystem::Render() {
   for (AudioSource* s : sources_) s->SyncFields();
-  if (device_ != 0) return;
+  if (device_ != 0 || paused_) return;
   World* world = World::Current();
   if (!world) return;
   pendingFrames_ += world->time().unscaledDeltaTime * static_cast<double>(Mixer::kSampleRate);

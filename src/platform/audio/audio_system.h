@@ -5,6 +5,8 @@
 // - Without a device (not allowed, no audio driver, a device that will not open) one warning
 //   line says so and the game goes on silent: each frame moves the mixer on by the frame's
 //   unscaled time, so sources keep their state as if they played.
+// - While the app is out of focus (AppFocus) the device is paused and the mixer stands still,
+//   so sound and music go on where they stopped once the player is back.
 // - Once per frame (render phase) the sources' volume and loop fields reach their voices, so
 //   code may also write the fields directly.
 #pragma once
@@ -32,6 +34,8 @@ class AudioSystem : public Service {
 
   Mixer& mixer() { return mixer_; }
   bool HasDevice() const { return device_ != 0; }
+  // True while the app is out of focus: nothing is heard and the mixer stands still.
+  bool Paused() const { return paused_; }
 
   void Render() override;
 
@@ -40,10 +44,13 @@ class AudioSystem : public Service {
   void Track(AudioSource* source);
   void Untrack(AudioSource* source);
   void OpenDevice();
+  void SetPaused(bool paused);
 
   Mixer mixer_;
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID
   bool subsystemStarted_ = false;
+  bool paused_ = false;
+  ListenerId focusListener_ = 0;
   double pendingFrames_ = 0;
   std::vector<AudioSource*> sources_;
 };

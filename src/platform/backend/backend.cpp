@@ -146,7 +146,9 @@ bool InstallBackend(Runtime& runtime) {
     rt.world().AddService(std::move(b->unplaced));
   });
   if (b->window->Visible()) {
+#ifndef __EMSCRIPTEN__  // a browser presents and paces each animation frame itself
     runtime.beforeFrame.push_back([b](Runtime&) { b->Present(); });
+#endif
     runtime.frameClock = [b] { return b->FrameTime(); };
   }
   if (!b->shots.empty()) {

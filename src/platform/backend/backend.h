@@ -10,11 +10,18 @@
 // Screenshots are written as PNG files right after their frame (frame -1: the last one).
 #pragma once
 
+#include <memory>
+
 #include "platform/runtime/runtime.h"
 
 namespace engine {
 
 // Call before runtime.Run(). False, after logging why, when no window or GL can be made.
 bool InstallBackend(Runtime& runtime);
+
+// Runs the frames until the run ends and returns its exit code: a loop on the desktop. In a
+// browser the page calls each frame from its animation callback, so this returns (or stops
+// the caller) at once, and the runtime lives on.
+int RunMainLoop(std::unique_ptr<Runtime> runtime);
 
 }  // namespace engine

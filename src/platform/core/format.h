@@ -38,12 +38,22 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
   out.append(buf, r.ptr);
 }
 
+// What std::to_chars(first, last, value) writes for a float or a double, for standard
+// libraries without it (the web's); first must hold 64 characters. Returns the end.
+char* ShortestFloatChars(char* first, float value);
+char* ShortestFloatChars(char* first, double value);
+
 template <class T>
 requires std::is_floating_point_v<T>
 void AppendArg(std::string& out, T v) {
   char buf[64];
+#ifdef __cpp_lib_to_chars
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, r.ptr);
+#else
+  using Narrow = std::conditional_t<std::is_same_v<T, float>, float, double>;
+  out.append(buf, ShortestFloatChars(buf, static_cast<Narrow>(v)));
+#endif
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "platform/input/pointer_input.h"
 
 #include "platform/backend/gl_window.h"
+#include "platform/core/app_focus.h"
 #include "platform/input/input.h"
 #include "platform/runtime/runtime.h"
 
@@ -50,13 +51,23 @@ void PointerRouter::Handle(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) Runtime::RequestQuit();
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        ReleaseAll();
+        AppFocus::SetWindowFocused(false);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppFocus::SetWindowFocused(true);
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       ReleaseAll();
+      AppFocus::SetInForeground(false);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      AppFocus::SetInForeground(true);
       break;
     case SDL_KEYDOWN:
+#ifndef __EMSCRIPTEN__  // a page is left by the browser's own means, never by a key
       if (e.key.keysym.sym == SDLK_ESCAPE) Runtime::RequestQuit();
+#endif
       if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) Press(kKey, position_);
       break;
     case SDL_KEYUP:

@@ -2,8 +2,8 @@
 // touch and the space bar all act as the one primary pointer: it goes down when the first
 // of them is pressed and up when the last is released. Positions are pixels of the
 // letterboxed picture (origin at its top-left; the bars lie outside it). Losing focus or
-// going to the background releases the pointer so that it never sticks held. Closing the
-// window or pressing Escape asks the run to quit.
+// going to the background releases the pointer so that it never sticks held, and is reported
+// to AppFocus. Closing the window or pressing Escape (not in a browser) asks the run to quit.
 #pragma once
 
 #include <SDL_events.h>

@@ -73,7 +73,9 @@ std::string TakeError() {
   for (int i = 0; i < 16; ++i) {
     GLenum e = glGetError();
     if (e == GL_NO_ERROR) break;
-    if (!first.empty()) continue;
+    // What a lost WebGL context answers until it is back; the backend reports the loss.
+    constexpr GLenum kContextLostWebGl = 0x9242;
+    if (e == kContextLostWebGl || !first.empty()) continue;
     switch (e) {
       case GL_INVALID_ENUM:
         first = "GL_INVALID_ENUM";

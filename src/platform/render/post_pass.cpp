@@ -49,6 +49,11 @@ bool PostPass::Init(std::string* error) {
   return true;
 }
 
+void PostPass::Forget() {
+  program_ = quad_ = texture_ = framebuffer_ = 0;
+  width_ = height_ = 0;
+}
+
 void PostPass::ReleaseTarget() {
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (texture_) glDeleteTextures(1, &texture_);

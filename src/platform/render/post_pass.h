@@ -28,6 +28,8 @@ class PostPass {
   ~PostPass();
 
   bool Init(std::string* error);
+  // Drops the GL names without deleting them (their context is gone); Init makes new ones.
+  void Forget();
   // Binds the off-screen picture of that size as the target (made or resized as needed).
   void BeginScene(int width, int height);
   // Draws the scene through the effects into the bound framebuffer and viewport.

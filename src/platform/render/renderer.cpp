@@ -183,11 +183,29 @@ void Renderer::DrawQuads(int from, int to) {
   for (GLuint a : {shaders::kTexel, shaders::kColor, shaders::kRate}) glDisableVertexAttribArray(a);
 }
 
-void Renderer::Render() {
+void Renderer::ContextLost() {
+  contextLost_ = true;
+  pictureReady_ = false;
+}
+
+bool Renderer::ContextRestored(std::string* error) {
   surface_->MakeCurrent();
-  UpdatePicture();
+  // The names died with the old context: deleting them now would only raise errors.
+  pageTextures_.clear();
+  program_ = vertexBuffer_ = indexBuffer_ = 0;
+  post_.Forget();
+  gl::TakeError();
+  lastGlError_.clear();
+  contextLost_ = !Init(error);
+  return !contextLost_;
+}
+
+void Renderer::Render() {
   stats_ = {};
   pictureReady_ = false;
+  if (contextLost_) return;
+  surface_->MakeCurrent();
+  UpdatePicture();
   World* world = World::Current();
   if (picture_.Empty() || !world) return;  // minimised
   if (options_.drawOnlyForReaders && !WantedByReaders(*world)) return;
@@ -232,6 +250,7 @@ void Renderer::Render() {
   ++framesDrawn_;
   pictureReady_ = true;
 
+  if (framesDrawn_ % errorCheckInterval_ != 0 && framesDrawn_ > 1) return;
   std::string e = gl::TakeError();
   if (!e.empty() && e != lastGlError_) Log::Error("Rendering: " + e);
   lastGlError_ = e;

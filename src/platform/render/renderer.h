@@ -82,6 +82,17 @@ class Renderer : public Service {
   // Where the picture sits in the drawable area.
   PixelRect Picture() const { return picture_; }
   bool UsesDerivatives() const { return derivatives_; }
+  // The GL context was lost (a browser may drop it at any time): nothing is drawn until it
+  // is restored.
+  void ContextLost();
+  // The context is back, empty: makes every GL resource again (shaders, buffers, the
+  // off-screen picture, every texture page from the pages' own copies). False, with the
+  // reason, when that fails; drawing stays off then.
+  bool ContextRestored(std::string* error);
+  bool HasContext() const { return !contextLost_; }
+  // Frames between two checks for GL errors (1: every frame). WebGL answers each check with a
+  // round trip to the GPU process, which costs more than the whole frame.
+  void SetErrorCheckInterval(int frames) { errorCheckInterval_ = frames < 1 ? 1 : frames; }
   // Copies a sprite's changed picture to its page again (a font page that gained glyphs).
   void SpriteChanged(const Sprite& sprite) { builder_.Atlas().Refresh(sprite); }
   const FrameBuilder& Builder() const { return builder_; }
@@ -115,6 +126,8 @@ class Renderer : public Service {
   PixelRect picture_;
   long long framesDrawn_ = 0;
   bool pictureReady_ = false;
+  bool contextLost_ = false;
+  int errorCheckInterval_ = 1;
   RenderStats stats_;
   std::string lastGlError_;
 };

@@ -26,6 +26,19 @@ PixelRect LetterboxRect(int drawableWidth, int drawableHeight, int aspectWidth, 
   return r;
 }
 
+EdgeInsets InsetsInPicture(const EdgeInsets& drawable, const PixelRect& picture, int drawableWidth,
+                           int drawableHeight) {
+  if (picture.Empty()) return {};
+  auto clip = [](float inset, int bar, int extent) {
+    return std::clamp(inset - static_cast<float>(bar), 0.0f, static_cast<float>(extent));
+  };
+  const int right = drawableWidth - picture.x - picture.width;
+  const int bottom = drawableHeight - picture.y - picture.height;
+  return {clip(drawable.left, picture.x, picture.width),
+          clip(drawable.top, picture.y, picture.height), clip(drawable.right, right, picture.width),
+          clip(drawable.bottom, bottom, picture.height)};
+}
+
 float CameraView::PixelsPerUnit() const {
   return static_cast<float>(height) / (2.0f * std::max(orthographicSize, 1e-4f));
 }

@@ -28,6 +28,18 @@ PixelRect LetterboxRect(int drawableWidth, int drawableHeight,
                         int aspectWidth = kPictureAspectWidth,
                         int aspectHeight = kPictureAspectHeight);
 
+// Margins along the four edges, in pixels.
+struct EdgeInsets {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  constexpr bool operator==(const EdgeInsets&) const = default;
+};
+
+// The drawable area's unsafe margins (notch, rounded corners, system bars) as margins of the
+// picture inside it: a bar already keeps its part clear, and no margin reaches past the
+// picture's far edge.
+EdgeInsets InsetsInPicture(const EdgeInsets& drawable, const PixelRect& picture, int drawableWidth,
+                           int drawableHeight);
+
 // An orthographic view: the camera's placement and the picture it fills.
 struct CameraView {
   Vec2 position;

@@ -119,16 +119,22 @@ int Runtime::Run() {
   if (code != 0) return code;
   while (Frame()) {
   }
+  return Finish();
+}
+
+int Runtime::Finish() {
+  if (finished_ || !started_) return exitCode_;
+  finished_ = true;
   for (auto& h : onExit) h(*this);
   Settings::Flush();
-  if (failed_) return 1;
+  if (failed_) return exitCode_ = 1;
   const long long errors = Log::ErrorCount() - errorsAtStart_;
   if (options_.failOnError && errors > 0) {
     Log::Error(Format("Failing the run: it logged {0} error {1} (--fail-on-error)", errors,
                       errors == 1 ? "line" : "lines"));
-    return 1;
+    return exitCode_ = 1;
   }
-  return 0;
+  return exitCode_ = 0;
 }
 
 }  // namespace engine

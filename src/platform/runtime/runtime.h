@@ -60,6 +60,9 @@ class Runtime {
   // (a screenshot, a scripted click).
   void FailRun() { failed_ = true; }
   bool Failed() const { return failed_; }
+  // Runs the exit hooks, once, after the last frame (for loops that call Frame themselves),
+  // and returns the run's exit code as Run does.
+  int Finish();
 
   World& world() { return *world_; }
   const RunOptions& options() const { return options_; }
@@ -82,6 +85,8 @@ class Runtime {
   bool started_ = false;
   bool failed_ = false;
   long long errorsAtStart_ = 0;
+  bool finished_ = false;
+  int exitCode_ = 0;
 };
 
 }  // namespace engine

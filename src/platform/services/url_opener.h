@@ -13,8 +13,8 @@ class UrlOpener {
   static bool Open(std::string_view url);
   // An https:// address with a host and no spaces or control characters.
   static bool IsAllowed(std::string_view url);
-  // Replaces how allowed addresses are opened (tests, headless runs); an empty handler
-  // restores the system's. Returns the previous handler.
+  // Replaces how allowed addresses are opened (tests, headless runs, the browser page); an empty
+  // handler restores the system's. Returns the previous handler.
   using Handler = std::function<bool(std::string_view url)>;
   static Handler SetHandler(Handler handler);
 };

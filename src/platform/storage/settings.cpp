@@ -34,6 +34,7 @@ struct Store {
   bool keepFile = false;
   // The last write failed; the next write or the exit tries again.
   bool unsaved = false;
+  Settings::WriteHook afterWrite;
 };
 
 Store& S() {
@@ -268,6 +269,7 @@ void Settings::Save() {
   if (WriteReplacing(path, j.dump(2) + "\n", &error)) {
     if (s.unsaved) Log::Info(Format("Stored settings written to {0} again", path));
     s.unsaved = false;
+    if (s.afterWrite) s.afterWrite();
     return;
   }
   // Reported once while writes keep failing; every write tries again.
@@ -288,6 +290,12 @@ void Settings::Flush() {
         Format("Stored settings could not be written to {0}; this session's changes "
                "are lost",
                FilePath()));
+}
+
+Settings::WriteHook Settings::SetWriteHook(WriteHook hook) {
+  WriteHook previous = std::move(S().afterWrite);
+  S().afterWrite = std::move(hook);
+  return previous;
 }
 
 int Settings::GetInt(std::string_view key, int defaultValue) {

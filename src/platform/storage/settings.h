@@ -9,6 +9,7 @@
 // (tests) the values live in memory only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ class Settings {
   static std::string DefaultFolder();
   // Writes again what a failed write left unsaved (the run calls it at exit).
   static void Flush();
+  // Called after each write that reached the file (the browser copies the folder to its
+  // lasting storage here); an empty hook removes it. Returns the previous hook.
+  using WriteHook = std::function<void()>;
+  static WriteHook SetWriteHook(WriteHook hook);
 
  private:
   static void EnsureLoaded();

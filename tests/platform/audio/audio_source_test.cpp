@@ -9,6 +9,7 @@
 #include "audio_test_util.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_system.h"
+#include "platform/core/app_focus.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/assets.h"
@@ -61,6 +62,29 @@ TEST_F(AudioSourceTest, WithoutDeviceTheClipRunsOnUnscaledFrameTime) {
   Frames(1);
   EXPECT_FALSE(source->IsPlaying());
   EXPECT_EQ(source->PlaybackTime(), 0.0f);
+}
+
+TEST_F(AudioSourceTest, OutOfFocusTheSoundStandsStillAndGoesOnWhereItStopped) {
+  source->SetClip(&second);
+  source->Play();
+  Frames(15);
+  engine::AppFocus::SetInForeground(false);  // a hidden tab, a locked phone
+  EXPECT_TRUE(AudioSystem::Of(&world)->Paused());
+  Frames(30);
+  EXPECT_NEAR(source->PlaybackTime(), 0.25f, 1e-4f);
+  engine::AppFocus::SetWindowFocused(false);
+  engine::AppFocus::SetInForeground(true);  // shown, but another window has the focus
+  Frames(30);
+  EXPECT_NEAR(source->PlaybackTime(), 0.25f, 1e-4f);
+  {
+    World other;  // audio that starts while the player is away starts paused
+    EXPECT_TRUE(AudioSystem::Of(&other)->Paused());
+  }
+  engine::AppFocus::SetWindowFocused(true);
+  EXPECT_FALSE(AudioSystem::Of(&world)->Paused());
+  Frames(15);
+  EXPECT_NEAR(source->PlaybackTime(), 0.5f, 1e-4f);
+  EXPECT_TRUE(source->IsPlaying());
 }
 
 TEST_F(AudioSourceTest, LoopingClipWrapsAndStopEndsIt) {

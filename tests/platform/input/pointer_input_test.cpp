@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/app_focus.h"
 #include "platform/input/input.h"
 #include "platform/render/render_fixtures.h"
 #include "platform/runtime/runtime.h"
@@ -114,6 +115,28 @@ TEST(PointerRouter, MouseTouchAndSpaceActAsOnePointer) {
   Replay("losing focus lets go", {{Key(SDL_KEYDOWN, SDLK_SPACE), true, true, false},
                                   {Window(SDL_WINDOWEVENT_FOCUS_LOST), false, false, true},
                                   {Key(SDL_KEYUP, SDLK_SPACE), false, false, false}});
+}
+
+TEST(PointerRouter, WindowFocusAndTheBackgroundReachAppFocus) {
+  World world;
+  PointerRouter router;
+  SDL_Event background{}, foreground{};
+  background.type = SDL_APP_WILLENTERBACKGROUND;
+  foreground.type = SDL_APP_DIDENTERFOREGROUND;
+  struct Step {
+    SDL_Event event;
+    bool focused, inForeground;
+  } steps[] = {
+      {Window(SDL_WINDOWEVENT_FOCUS_LOST), false, true},
+      {background, false, false},
+      {Window(SDL_WINDOWEVENT_FOCUS_GAINED), true, false},
+      {foreground, true, true},
+  };
+  for (const Step& s : steps) {
+    router.Handle(s.event);
+    EXPECT_EQ(AppFocus::WindowFocused(), s.focused) << s.event.type;
+    EXPECT_EQ(AppFocus::InForeground(), s.inForeground) << s.event.type;
+  }
 }
 
 TEST(PointerRouter, PositionsAreInPicturePixels) {

@@ -345,6 +345,32 @@ TEST_F(Drawing, PostEffectsLeaveTheUiAsDrawn) {
   EXPECT_TRUE(Near(At(p, 539, 959), {0, 0, 0}));
 }
 
+TEST_F(Drawing, AfterTheContextComesBackTheSameFrameIsDrawnFromFreshResources) {
+  MakeRenderer();
+  Pixmap checker(2, 2);
+  checker.At(0, 0) = checker.At(1, 1) = PackRGBA(255, 255, 0, 255);
+  checker.At(1, 0) = checker.At(0, 1) = PackRGBA(0, 0, 255, 255);
+  auto* r = world_->CreateObject("Tile")->AddComponent<SpriteRenderer>();
+  r->sprite = &Sprites::Register("gltest_checker", checker, 2);
+  auto* volume = world_->CreateObject("Post")->AddComponent<PostVolume>();
+  volume->profile.vignette.enabled = true;
+  const Pixmap before = Frame();
+
+  renderer_->ContextLost();
+  const long long drawn = renderer_->FramesDrawn();
+  world_->RunFrame(1.0f / 60);
+  Pixmap none;
+  EXPECT_FALSE(renderer_->ReadPicture(&none));
+  EXPECT_EQ(renderer_->FramesDrawn(), drawn);  // nothing drawn, nothing to present
+
+  std::string error;
+  ASSERT_TRUE(renderer_->ContextRestored(&error)) << error;
+  const Pixmap after = Frame();
+  EXPECT_EQ(renderer_->LastFrame().pageUploads, renderer_->LastFrame().pages);  // every page
+  ASSERT_EQ(after.pixels.size(), before.pixels.size());
+  EXPECT_TRUE(after.pixels == before.pixels);
+}
+
 class WideWindow : public Drawing {
  protected:
   void SetUp() override {

@@ -30,6 +30,28 @@ TEST(Letterbox, FitsThePortraitPictureCentredWithBars) {
   }
 }
 
+TEST(InsetsInPicture, TheBarsTakeTheirShareAndNothingReachesPastThePicture) {
+  struct Case {
+    const char* what;
+    int w, h;
+    EdgeInsets drawable, want;
+  } cases[] = {
+      // A 390 x 844 phone at 3x: bars of 226 pixels above and below hide the notch.
+      {"tall phone", 1170, 2532, {0, 141, 0, 102}, {0, 0, 0, 0}},
+      {"a notch deeper than the bar", 1170, 2532, {0, 300, 0, 0}, {0, 74, 0, 0}},
+      // The picture fills the width: side insets land on it whole.
+      {"exact 9:16", 1080, 1920, {30, 90, 30, 60}, {30, 90, 30, 60}},
+      {"landscape: wide bars", 2532, 1170, {141, 0, 141, 63}, {0, 0, 0, 63}},
+      {"an inset larger than the picture", 540, 960, {0, 2000, 0, 0}, {0, 960, 0, 0}},
+      {"no picture", 0, 0, {10, 10, 10, 10}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EdgeInsets got = InsetsInPicture(c.drawable, LetterboxRect(c.w, c.h), c.w, c.h);
+    EXPECT_EQ(got, c.want) << got.left << " " << got.top << " " << got.right << " " << got.bottom;
+  }
+}
+
 TEST(CameraView, MapsWorldToPictureAndBack) {
   CameraView v;  // 540 x 960, half height 5: 96 pixels per unit
   v.position = {10, -2};

@@ -316,6 +316,35 @@ TEST(WriteAll, EndsOnEveryAnswerOfTheSystem) {
   }
 }
 
+TEST_F(SettingsTest, TheWriteHookRunsAfterEachWriteThatReachedTheFile) {
+  int writes = 0;
+  std::string seen;
+  Settings::SetWriteHook([&] {
+    ++writes;
+    seen = ReadAll(dir_ + "/settings.json");  // the file is complete when the hook runs
+  });
+  Settings::GetInt("A");
+  Settings::HasKey("A");
+  EXPECT_EQ(writes, 0);  // reading writes nothing
+  Settings::SetInt("A", 1);
+  EXPECT_EQ(writes, 1);
+  EXPECT_NE(seen.find("\"A\": 1"), std::string::npos) << seen;
+  Settings::DeleteKey("Absent");
+  Settings::DeleteKey("A");
+  Settings::DeleteAll();
+  EXPECT_EQ(writes, 3);
+  // A write that fails to reach the file is an error, and nothing is copied.
+  std::ofstream(dir_ + "/blocker") << "a file where the folder would be";
+  Settings::SetFolder(dir_ + "/blocker/inside");
+  {
+    LogCapture log;
+    Settings::SetInt("A", 2);
+    EXPECT_EQ(log.Errors(), 1) << log.Joined();
+  }
+  EXPECT_EQ(writes, 3);
+  Settings::SetWriteHook({});
+}
+
 TEST(SettingsInMemory, WorkWithoutAFolder) {
   Settings::SetFolder("");
   Settings::SetInt("K", 5);

@@ -1,0 +1,185 @@
+#include "platform/backend/web_page.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <string>
+
+#include "platform/core/app_focus.h"
+#include "platform/render/components.h"
+#include "platform/render/renderer.h"
+#include "platform/services/url_opener.h"
+#include "platform/storage/settings.h"
+#include "platform/ui/ui_system.h"
+
+// web/page.js
+extern "C" {
+void wb_page_install();
+// The canvas as the page last laid it out (kept by the page, so asking forces no layout):
+// safe-area insets left, top, right, bottom and the size in CSS pixels, then the size in
+// drawable pixels.
+void wb_page_metrics(float* out);
+void wb_page_first_frame();
+void wb_storage_sync();
+void wb_open_url(const char* url);
+void wb_gl_restore_extensions();
+}
+
+namespace engine {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+struct PageMetrics {
+  EdgeInsets insets;  // CSS pixels
+  float cssWidth = 0, cssHeight = 0;
+  int width = 0, height = 0;  // drawable pixels
+
+  float PixelsPerCssX() const { return cssWidth > 0 ? static_cast<float>(width) / cssWidth : 1; }
+  float PixelsPerCssY() const { return cssHeight > 0 ? static_cast<float>(height) / cssHeight : 1; }
+};
+
+PageMetrics Metrics() {
+  float m[8] = {};
+  wb_page_metrics(m);
+  PageMetrics p;
+  p.insets = {m[0], m[1], m[2], m[3]};
+  p.cssWidth = m[4];
+  p.cssHeight = m[5];
+  p.width = static_cast<int>(m[6]);
+  p.height = static_cast<int>(m[7]);
+  return p;
+}
+
+class WebPage : public Service {
+ public:
+  explicit WebPage(Renderer* renderer) : renderer_(renderer) {
+    if (renderer_) renderer_->SetErrorCheckInterval(60);  // once a second
+  }
+
+  void PollInput() override {
+    if (!renderer_) return;  // a headless run draws nothing, so nothing can be lost
+    // The loss may come before its event: stop drawing before the frame meets it.
+    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) ContextLost();
+    if (restorePending_) Restore();
+    UpdateSafeArea();
+  }
+
+  void Render() override {
+    if (firstFrameSeen_ || !renderer_ || renderer_->FramesDrawn() == 0) return;
+    firstFrameSeen_ = true;
+    wb_page_first_frame();
+    Log::Info(Format("First frame drawn {0} ms after the page opened",
+                     static_cast<long long>(emscripten_get_now())));
+  }
+
+  void ContextLost() {
+    if (!renderer_ || !renderer_->HasContext()) return;
+    renderer_->ContextLost();
+    Log::Warning("Graphics context lost: drawing stops until the browser gives it back");
+  }
+  void ContextRestored() { restorePending_ = true; }
+  Renderer* renderer() const { return renderer_; }
+
+ private:
+  void Restore() {
+    restorePending_ = false;
+    wb_gl_restore_extensions();
+    std::string error;
+    if (renderer_->ContextRestored(&error))
+      Log::Info("Graphics context restored");
+    else
+      Log::Error("Graphics context could not be restored: " + error);
+  }
+
+  void UpdateSafeArea() {
+    const PageMetrics m = Metrics();
+    const float sx = m.PixelsPerCssX(), sy = m.PixelsPerCssY();
+    const EdgeInsets in = InsetsInPicture(
+        {m.insets.left * sx, m.insets.top * sy, m.insets.right * sx, m.insets.bottom * sy},
+        renderer_->Picture(), m.width, m.height);
+    Screen::SetSafeAreaInsets({in.left, in.top, in.right, in.bottom});
+  }
+
+  Renderer* renderer_;
+  bool restorePending_ = false;
+  bool firstFrameSeen_ = false;
+};
+
+WebPage* g_page = nullptr;  // the run's page; the world lives as long as the page
+
+EM_BOOL OnContextLost(int, const void*, void*) {
+  if (g_page) g_page->ContextLost();
+  return EM_TRUE;  // taken: without this the browser never gives the context back
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+  if (g_page) g_page->ContextRestored();
+  return EM_TRUE;
+}
+
+}  // namespace
+
+void InstallWebPage(Runtime& runtime) {
+  wb_page_install();
+  Settings::SetWriteHook([] { wb_storage_sync(); });
+  UrlOpener::SetHandler([](std::string_view url) {
+    wb_open_url(std::string(url).c_str());
+    return true;
+  });
+  runtime.onWorldCreated.push_back([](Runtime& rt) {
+    auto page = std::make_unique<WebPage>(rt.world().FindService<Renderer>());
+    g_page = page.get();
+    rt.world().AddService(std::move(page));
+  });
+  emscripten_set_webglcontextlost_callback(kCanvas, nullptr, false, &OnContextLost);
+  emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, false, &OnContextRestored);
+}
+
+}  // namespace engine
+
+// Called by web/page.js; the last four serve tests and tools that drive the page.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void wbPageVisible(int visible) {
+  engine::AppFocus::SetInForeground(visible != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void wbStorageSyncFailed(const char* why) {
+  engine::Log::Warning(engine::Format(
+      "Stored settings could not be saved in the browser ({0}); they last until the page closes",
+      why));
+}
+
+// The centre of a UI object, by path, in CSS pixels of the canvas; false when it is not shown.
+EMSCRIPTEN_KEEPALIVE int wbObjectCentre(const char* path, float* xy) {
+  engine::World* world = engine::World::Current();
+  if (!world || !engine::g_page || !engine::g_page->renderer()) return 0;
+  engine::Object* object = world->FindByPath(path);
+  engine::Vec2 corners[4];
+  if (!object || !engine::UiSystem::Of(*world).ScreenCorners(*object, corners)) return 0;
+  const engine::PixelRect picture = engine::g_page->renderer()->Picture();
+  const engine::PageMetrics m = engine::Metrics();
+  xy[0] = ((corners[0].x + corners[2].x) / 2 + static_cast<float>(picture.x)) / m.PixelsPerCssX();
+  xy[1] = ((corners[0].y + corners[2].y) / 2 + static_cast<float>(picture.y)) / m.PixelsPerCssY();
+  return 1;
+}
+
+// The safe-area insets the UI keeps clear of, in picture pixels: left, top, right, bottom.
+EMSCRIPTEN_KEEPALIVE void wbSafeArea(float* out) {
+  const engine::Screen::Insets in = engine::Screen::SafeAreaInsets();
+  out[0] = in.left;
+  out[1] = in.top;
+  out[2] = in.right;
+  out[3] = in.bottom;
+}
+
+EMSCRIPTEN_KEEPALIVE int wbGetSetting(const char* key, int fallback) {
+  return engine::Settings::GetInt(key, fallback);
+}
+
+EMSCRIPTEN_KEEPALIVE void wbSetSetting(const char* key, int value) {
+  engine::Settings::SetInt(key, value);
+}
+
+}  // extern "C"

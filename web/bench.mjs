@@ -1,0 +1,105 @@
+// Measures the web build against the native one, by hand (never part of the tests):
+//   node web/bench.mjs   (after scripts/build_web.sh and a native build with wb_bench)
+// - the download: every file of build-web/, raw and gzipped;
+// - the time from navigation to the first frame drawn, in desktop Chromium;
+// - the CPU time of one frame of the same bot run of the arena: in the browser with
+//   drawing (WebGL) and without (--headless), and natively headless (build/wb_bench).
+// The runs use a fixed frame time, so each one plays the same game.
+import { spawn, execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = process.env.WB_WEB_DIR || path.join(here, '..', 'build-web');
+const native = process.env.WB_NATIVE || path.join(here, '..', 'build', 'whirlboom');  // its folder
+const frames = 1200;  // as BM_BotRunOfTheArenaPerFrame/1200 has it
+// 1/60 s as the native benchmark has it, so both play the same game.
+const run = `scene=Game&bot&seed=1&fixed-dt=0.016666668&frames=${frames}&summary`;
+
+function sizes() {
+  let raw = 0, gz = 0;
+  for (const name of readdirSync(site).sort()) {
+    const file = path.join(site, name);
+    if (!statSync(file).isFile()) continue;
+    const bytes = readFileSync(file);
+    const zipped = gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gz += zipped;
+    console.log(`  ${name.padEnd(12)} ${(bytes.length / 1024).toFixed(0).padStart(6)} KB ` +
+      `${(zipped / 1024).toFixed(0).padStart(5)} KB gzipped`);
+  }
+  console.log(`  ${'all'.padEnd(12)} ${(raw / 1024).toFixed(0).padStart(6)} KB ` +
+    `${(gz / 1024).toFixed(0).padStart(5)} KB gzipped`);
+}
+
+function stats(ms) {
+  const sorted = [...ms].sort((a, b) => a - b);
+  const mean = ms.reduce((a, b) => a + b, 0) / ms.length;
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return { mean, median: at(0.5), p95: at(0.95) };
+}
+
+// Times every main-loop iteration of a page from its first frame to the end of the run.
+async function browserRun(browser, origin, query) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  const page = await context.newPage();
+  let firstFrame = null;
+  const done = new Promise((resolve) => page.on('console', (m) => {
+    const text = m.text();
+    const first = /First frame drawn (\d+) ms/.exec(text);
+    if (first) firstFrame = Number(first[1]);
+    if (text.startsWith('{')) resolve(JSON.parse(text));
+  }));
+  await page.goto(`${origin}/?${query}`);
+  await page.waitForFunction(() => window.Module && Module.calledRun);
+  await page.evaluate(() => {
+    window.frameMs = [];
+    let start = 0;
+    Module.preMainLoop = () => { start = performance.now(); };
+    Module.postMainLoop = () => { frameMs.push(performance.now() - start); };
+  });
+  const summary = await done;
+  const ms = await page.evaluate(() => frameMs);
+  await context.close();
+  return { firstFrame, summary, ...stats(ms.slice(10)) };
+}
+
+// Native CPU time per frame of the same run, from the benchmark that plays it in-process.
+function nativeFrame() {
+  const bench = path.join(path.dirname(native), 'wb_bench');
+  const out = execFileSync(bench, ['--benchmark_filter=BM_BotRunOfTheArenaPerFrame/',
+    '--benchmark_format=json', '--benchmark_repetitions=3'], { encoding: 'utf8' });
+  const runs = JSON.parse(out).benchmarks.filter((b) => b.run_type === 'iteration');
+  return Math.min(...runs.map((b) => b['ms per frame']));  // the best of three
+}
+
+const server = spawn('python3', [path.join(here, 'serve.py'), site, '--port', '0'],
+  { stdio: ['ignore', 'pipe', 'inherit'] });
+const origin = await new Promise((resolve) => server.stdout.on('data', (c) => {
+  const m = /http:\/\/[^\s]+\//.exec(String(c));
+  if (m) resolve(m[0].replace(/\/$/, ''));
+}));
+const executablePath = process.env.WB_CHROMIUM ||
+  execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const browser = await chromium.launch({ executablePath, args: (process.env.WB_CHROMIUM_ARGS || '').split(' ').filter(Boolean) });
+try {
+  console.log(`Download (${site}):`);
+  sizes();
+  const drawn = await browserRun(browser, origin, run);
+  const headless = await browserRun(browser, origin, `${run}&headless`);
+  const nativeMs = nativeFrame();
+  console.log(`First frame drawn ${drawn.firstFrame} ms after navigation (desktop Chromium)`);
+  console.log(`CPU time of one frame, bot run of the arena, ${frames} frames:`);
+  const line = (what, r) => console.log(`  ${what.padEnd(34)} mean ${r.mean.toFixed(2)} ms, ` +
+    `median ${r.median.toFixed(2)} ms, p95 ${r.p95.toFixed(2)} ms (kills ${r.summary.kills})`);
+  line('wasm, drawing with WebGL', drawn);
+  line('wasm, headless', headless);
+  console.log(`  ${'native, headless'.padEnd(34)} mean ${nativeMs.toFixed(2)} ms`);
+  console.log(`  wasm headless / native headless: ${(headless.mean / nativeMs).toFixed(2)}x`);
+} finally {
+  await browser.close();
+  server.kill();
+}

@@ -1,0 +1,363 @@
+// The web build in a real browser: Debian's Chromium as a phone (touch, 390 x 844 at 3x),
+// driven like a player. Serves build-web/ (or $WB_WEB_DIR) with web/serve.py.
+// Run: node --test web/browser.test.mjs (scripts/test.sh does, after scripts/build_web.sh).
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = process.env.WB_WEB_DIR || path.join(here, '..', 'build-web');
+const phone = {
+  viewport: { width: 390, height: 844 },
+  deviceScaleFactor: 3,
+  isMobile: true,
+  hasTouch: true,
+};
+const kWait = 20000;  // ms for anything the game should show; SwiftShader draws slowly
+
+let server, origin, browser;
+
+before(async () => {
+  server = spawn('python3', [path.join(here, 'serve.py'), site, '--port', '0'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  origin = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdout.on('data', (chunk) => {
+      text += chunk;
+      const m = /http:\/\/[^\s]+\//.exec(text);
+      if (m) resolve(m[0].replace(/\/$/, ''));
+    });
+    server.on('exit', (code) => reject(new Error(`serve.py ended with code ${code}`)));
+  });
+  const executablePath = process.env.WB_CHROMIUM ||
+    execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  browser = await chromium.launch({ executablePath });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+});
+
+// One page of the game with its console: every line is kept, and an error line or an
+// uncaught exception fails whatever is waiting at once, naming it.
+class GamePage {
+  constructor(page) {
+    this.page = page;
+    this.lines = [];
+    this.errors = [];
+    this.waiters = [];
+    page.on('console', (m) => this.take(m.type() === 'error' ? 'error' : 'line', m.text()));
+    page.on('pageerror', (e) => this.take('error', `uncaught: ${e.message}`));
+  }
+
+  static async open(context) {
+    return new GamePage(await context.newPage());
+  }
+
+  take(kind, text) {
+    this.lines.push(text);
+    if (kind === 'error') this.errors.push(text);
+    for (const w of [...this.waiters]) w.check();
+  }
+
+  // The first line from `from` on that matches; rejects on an error line or after `ms`.
+  waitForLine(pattern, { from = 0, ms = kWait } = {}) {
+    return new Promise((resolve, reject) => {
+      const waiter = {
+        check: () => {
+          if (this.errors.length) return done(reject, this.failure(`waiting for ${pattern}`));
+          const line = this.lines.slice(from).find((l) => pattern.test(l));
+          if (line !== undefined) done(resolve, line);
+        },
+      };
+      const timer = setTimeout(
+        () => done(reject, this.failure(`no line ${pattern} within ${ms} ms`)), ms);
+      const done = (settle, value) => {
+        clearTimeout(timer);
+        this.waiters = this.waiters.filter((w) => w !== waiter);
+        settle(value);
+      };
+      this.waiters.push(waiter);
+      waiter.check();
+    });
+  }
+
+  failure(what) {
+    const errors = this.errors.length ? `\nthe page logged errors:\n  ${this.errors.join('\n  ')}` : '';
+    const tail = this.lines.slice(-15).join('\n  ');
+    return new Error(`${what}${errors}\nlast lines of the page:\n  ${tail}`);
+  }
+
+  assertNoErrors() {
+    if (this.errors.length) throw this.failure('the page logged errors');
+  }
+
+  async goto(query) {
+    await this.page.goto(`${origin}/${query}`);
+  }
+
+  async reload() {
+    await this.page.reload();
+  }
+
+  // A finger held for `ms` at a point of the page (CSS pixels), then lifted.
+  async hold(x, y, ms) {
+    const cdp = await this.page.context().newCDPSession(this.page);
+    const at = [{ x, y, id: 1 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at });
+    await this.page.waitForTimeout(ms);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await cdp.detach();
+  }
+
+  // How many different colours the page shows: a drawn arena has hundreds, a blank or
+  // single-colour canvas one or two.
+  async colours() {
+    const png = (await this.page.screenshot()).toString('base64');
+    return this.page.evaluate(async (data) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${data}`;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      const seen = new Set();
+      for (let i = 0; i < px.length; i += 4) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+      return seen.size;
+    }, png);
+  }
+}
+
+// The way into the arena, as a player takes it: the main menu opens (on a first launch under
+// the privacy dialog, which is answered), a tap on Play, the fade into the arena.
+const menu = {
+  consent: 'ConsentDialog/Panel/Buttons/confirm',
+  play: 'MainMenu/Canvas/Main/Play',
+  arena: /^\[info\] Scene Game loaded, fading in$/,
+};
+
+// Taps the middle of a UI object; false when it is not on screen.
+async function tapObject(game, path) {
+  const at = await game.page.evaluate((p) => Module.wbObjectCentre(p), path);
+  if (!at) return false;
+  await game.page.touchscreen.tap(at.x, at.y);
+  return true;
+}
+
+// Opens the game (or reloads it) with the given query and plays on from the menu to the arena.
+async function enterArena(game, query = '', { reload = false } = {}) {
+  const from = game.lines.length;
+  if (reload) await game.reload();
+  else await game.goto(query ? `?${query}` : '');
+  await game.page.waitForFunction(
+      (path) => typeof Module !== 'undefined' && Module.wbObjectCentre &&
+          Module.wbObjectCentre(path),
+      menu.play, { timeout: kWait });
+  // The tutorial has tests of its own: this player has been through it.
+  await game.page.evaluate(() => Module.wbSetting('WB_IntroFinished', 1));
+  const deadline = Date.now() + kWait;
+  // Taps while the menu lifts in from black are not taken, so tap again until the fade starts.
+  while (!game.lines.slice(from).some((l) => menu.arena.test(l))) {
+    if (Date.now() > deadline) throw game.failure('the Play button never led to the arena');
+    if (!(await tapObject(game, menu.consent))) await tapObject(game, menu.play);
+    await game.page.waitForTimeout(400);
+  }
+  return game.waitForLine(/^\[info\] Selected Weapon: /, { from });
+}
+
+// The centre of the arena's picture, in CSS pixels.
+function middle() {
+  return { x: phone.viewport.width / 2, y: phone.viewport.height / 2 };
+}
+
+describe('the game in a phone browser', () => {
+  test('a tap is one press and one release', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    // The engine demo logs every press and release on its room.
+    await game.goto('?scene=EngineDemo');
+    await game.waitForLine(/^\[info\] Demo scene '.*' is running$/);
+    const { x, y } = middle();
+    await game.page.touchscreen.tap(x, y + 150);
+    await game.waitForLine(/^\[info\] Pointer released at frame/);
+    await game.page.waitForTimeout(500);  // time for a press made twice to show
+    const count = (re) => game.lines.filter((l) => re.test(l)).length;
+    // SDL turns a touch into a finger and a mouse event, and the browser may add mouse
+    // events of its own: none of them may count as a second press.
+    assert.equal(count(/^\[info\] Pointer pressed at frame/), 1, game.lines.join('\n'));
+    assert.equal(count(/^\[info\] Pointer released at frame/), 1, game.lines.join('\n'));
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('every lifted finger fires, after a tap or a hold', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game, 'seed=3&seconds=6&summary');
+    const first = await game.waitForLine(/^\[info\] First frame drawn \d+ ms/);
+    console.log(`    ${first.replace('[info] ', '')}`);
+    const { x, y } = middle();
+    await game.page.touchscreen.tap(x, y);
+    await game.page.waitForTimeout(1200);  // past the gun's reload
+    await game.hold(x, y, 700);
+    const summary = JSON.parse(await game.waitForLine(/^\{.*"shots"/));
+    assert.equal(summary.shots, 2, JSON.stringify(summary));
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('a setting changed before a reload is still set after it', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    assert.equal(await enterArena(game), '[info] Selected Weapon: shotgun');
+    // The stored weapon choice, written the way the game writes it, then copied to IndexedDB.
+    await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon', 2));
+    await game.page.evaluate(() => Module.wbStorageIdle());
+    const weapon = await enterArena(game, '', { reload: true });
+    assert.equal(weapon, '[info] Selected Weapon: crossbow');
+    assert.equal(await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon')), 2);
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('without IndexedDB the game warns and goes on with its settings in memory', async () => {
+    const context = await browser.newContext(phone);
+    // As in a private window that refuses storage.
+    await context.addInitScript(() => {
+      indexedDB.open = () => { throw new Error('storage is switched off'); };
+    });
+    const game = await GamePage.open(context);
+    await enterArena(game);
+    await game.waitForLine(/^\[warning\] Stored settings could not be read from the browser/);
+    await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon', 2));
+    await game.waitForLine(/^\[warning\] Stored settings could not be saved in the browser/);
+    assert.equal(await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon')), 2);
+    await game.waitForLine(/^\[info\] First frame drawn/);
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('the picture is real, and comes back after the graphics context is lost', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game, 'seed=4');
+    await game.waitForLine(/^\[info\] First frame drawn/);
+    const before = await game.colours();
+    assert.ok(before > 100, `only ${before} colours on the page`);
+
+    await game.page.evaluate(() => {
+      const gl = document.querySelector('canvas').getContext('webgl');
+      window.loseContext = gl.getExtension('WEBGL_lose_context');
+      window.loseContext.loseContext();
+    });
+    await game.waitForLine(/^\[warning\] Graphics context lost/);
+    await game.page.evaluate(() => window.loseContext.restoreContext());
+    await game.waitForLine(/^\[info\] Graphics context restored$/);
+    await game.page.waitForTimeout(500);
+    const after = await game.colours();
+    assert.ok(after > 100, `only ${after} colours after the context came back`);
+    // The run went on: the hero still fires.
+    const { x, y } = middle();
+    await game.page.touchscreen.tap(x, y);
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('the canvas fills the screen at the pixel ratio, and the page stays put', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game);
+    const page = await game.page.evaluate(() => {
+      const canvas = document.querySelector('canvas');
+      const box = canvas.getBoundingClientRect();
+      const style = getComputedStyle(canvas);
+      const longPress = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+      canvas.dispatchEvent(longPress);
+      window.scrollTo(0, 500);
+      return {
+        box: [box.left, box.top, box.width, box.height],
+        pixels: [canvas.width, canvas.height],
+        touchAction: style.touchAction,
+        userSelect: style.userSelect || style.webkitUserSelect,
+        longPressMenu: !longPress.defaultPrevented,
+        scrolled: window.scrollY,
+        zoomable: !/user-scalable=no/.test(document.querySelector('meta[name=viewport]').content),
+      };
+    });
+    assert.deepEqual(page, {
+      box: [0, 0, 390, 844],
+      pixels: [1170, 2532],
+      touchAction: 'none',
+      userSelect: 'none',
+      longPressMenu: false,
+      scrolled: 0,
+      zoomable: false,
+    });
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('the notch reaches the UI as a safe-area inset of the picture', async (t) => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game);
+    await game.waitForLine(/^\[info\] First frame drawn/);
+    const cdp = await context.newCDPSession(game.page);
+    try {
+      await cdp.send('Emulation.setSafeAreaInsetsOverride',
+        { insets: { top: 100, bottom: 40, left: 0, right: 0 } });
+    } catch (e) {
+      t.skip(`this Chromium cannot pretend to have a notch: ${e.message}`);
+      await context.close();
+      return;
+    }
+    // 100 CSS pixels are 300 at 3x; the bar above the 9:16 picture already covers 226 of
+    // them. The 120 at the bottom fall in the bar below.
+    await game.page.waitForFunction(() => Module.wbSafeArea().top > 0);
+    assert.deepEqual(await game.page.evaluate(() => Module.wbSafeArea()),
+      { left: 0, top: 74, right: 0, bottom: 0 });
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('a hidden page stops the sound and a shown one starts it again', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await enterArena(game);
+    const { x, y } = middle();
+    await game.page.touchscreen.tap(x, y);  // the gesture that lets sound start
+    const state = () => game.page.evaluate(() => Module.SDL2.audioContext.state);
+    await game.page.waitForFunction(() => Module.SDL2?.audioContext?.state === 'running');
+    const setHidden = (hidden) => game.page.evaluate((h) => {
+      Object.defineProperty(document, 'visibilityState', {
+        configurable: true, get: () => (h ? 'hidden' : 'visible'),
+      });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await game.page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended');
+    await setHidden(false);
+    await game.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running');
+    assert.equal(await state(), 'running');
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('a bad address shows what is wrong instead of loading for ever', async () => {
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    await game.goto('?frames=soon');
+    await game.page.waitForFunction(
+      () => /--frames/.test(document.getElementById('status').textContent));
+    assert.ok(game.errors.some((e) => /--frames/.test(e)), game.errors.join('\n'));
+    await context.close();
+  });
+});

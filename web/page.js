@@ -1,0 +1,175 @@
+// The page's side of the browser backend (src/platform/backend/web_page.cpp): functions the
+// engine calls, and the listeners that report to it. Linked with --js-library.
+
+mergeInto(LibraryManager.library, {
+  $WbPage: {
+    insets: [0, 0, 0, 0],  // CSS pixels: left, top, right, bottom
+    box: {left: 0, top: 0, width: 0, height: 0},  // the canvas, CSS pixels
+    audioWasRunning: false,
+    syncing: false,
+    syncAgain: false,
+    idleWaiters: [],
+
+    audioContext: function () {
+      return Module['SDL2'] && Module['SDL2'].audioContext;
+    },
+
+    // A hidden page pauses the game (AppFocus) and stops the sound device altogether.
+    setShown: function (shown) {
+      Module['_wbPageVisible'](shown ? 1 : 0);
+      var context = WbPage.audioContext();
+      if (!context) return;
+      if (!shown && context.state === 'running') {
+        WbPage.audioWasRunning = true;
+        context.suspend();
+      } else if (shown && WbPage.audioWasRunning) {
+        WbPage.audioWasRunning = false;
+        context.resume();
+      }
+    },
+
+    // The canvas's layout, measured when it changes (reading it each frame would force the
+    // browser to lay the page out each frame). env(safe-area-inset-*) can only be read
+    // through an element that uses it.
+    measure: function () {
+      var probe = WbPage.probe;
+      if (!probe) {
+        probe = WbPage.probe = document.createElement('div');
+        probe.style.cssText =
+          'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+          'padding:env(safe-area-inset-top) env(safe-area-inset-right) ' +
+          'env(safe-area-inset-bottom) env(safe-area-inset-left)';
+        document.body.appendChild(probe);
+      }
+      var style = getComputedStyle(probe);
+      WbPage.insets = [style.paddingLeft, style.paddingTop, style.paddingRight,
+        style.paddingBottom].map(function (v) { return parseFloat(v) || 0; });
+      var box = Module['canvas'].getBoundingClientRect();
+      WbPage.box = {left: box.left, top: box.top, width: box.width, height: box.height};
+    },
+
+    // Calls an exported C function with a string as its first argument.
+    withText: function (fn, text, more) {
+      var size = lengthBytesUTF8(text) + 1;
+      var pointer = _malloc(size);
+      stringToUTF8(text, pointer, size);
+      try {
+        return fn.apply(null, [pointer].concat(more || []));
+      } finally {
+        _free(pointer);
+      }
+    },
+
+    whenStorageIdle: function () {
+      if (!WbPage.syncing) return Promise.resolve();
+      return new Promise(function (resolve) { WbPage.idleWaiters.push(resolve); });
+    },
+  },
+
+  $WbPage__deps: ['malloc', 'free'],
+  // SDL's audio code calls the last two from its inline JS: keep them linked.
+  wb_page_install__deps: ['$WbPage', '$autoResumeAudioContext', '$dynCall'],
+  wb_page_install: function () {
+    var visible = function () { return document.visibilityState !== 'hidden'; };
+    document.addEventListener('visibilitychange', function () { WbPage.setShown(visible()); });
+    window.addEventListener('pagehide', function () { WbPage.setShown(false); });
+    window.addEventListener('pageshow', function () { WbPage.setShown(visible()); });
+
+    // Browsers start sound only from a gesture, and mobile ones count it when the touch
+    // ends: try on every kind of press and release.
+    var resume = function () {
+      var context = WbPage.audioContext();
+      if (context && context.state === 'suspended' && visible()) context.resume();
+    };
+    ['touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'keydown'].forEach(
+      function (type) { document.addEventListener(type, resume, true); });
+
+    var canvas = Module['canvas'];
+    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    canvas.addEventListener('selectstart', function (e) { e.preventDefault(); });
+
+    WbPage.measure();
+    // A turned phone, a browser bar that hides, a notch that moves: all resize one of these.
+    if (typeof ResizeObserver !== 'undefined') {
+      var observer = new ResizeObserver(function () { WbPage.measure(); });
+      observer.observe(WbPage.probe, {box: 'border-box'});
+      observer.observe(canvas);
+    }
+    window.addEventListener('resize', WbPage.measure);
+
+    // For automated tests and tools driving the page.
+    Module['wbObjectCentre'] = function (path) {
+      var out = _malloc(8);
+      var found = WbPage.withText(Module['_wbObjectCentre'], String(path), [out]);
+      var xy = [HEAPF32[out >> 2], HEAPF32[(out >> 2) + 1]];
+      _free(out);
+      return found ? {x: WbPage.box.left + xy[0], y: WbPage.box.top + xy[1]} : null;
+    };
+    Module['wbSafeArea'] = function () {
+      var out = _malloc(16);
+      Module['_wbSafeArea'](out);
+      var v = Array.prototype.slice.call(HEAPF32.subarray(out >> 2, (out >> 2) + 4));
+      _free(out);
+      return {left: v[0], top: v[1], right: v[2], bottom: v[3]};
+    };
+    Module['wbSetting'] = function (key, value) {
+      if (value !== undefined) WbPage.withText(Module['_wbSetSetting'], String(key), [value | 0]);
+      return WbPage.withText(Module['_wbGetSetting'], String(key), [0]);
+    };
+    Module['wbStorageIdle'] = WbPage.whenStorageIdle;
+  },
+
+  wb_page_metrics__deps: ['$WbPage'],
+  wb_page_metrics: function (out) {
+    var canvas = Module['canvas'], box = WbPage.box, at = out >> 2;
+    for (var i = 0; i < 4; ++i) HEAPF32[at + i] = WbPage.insets[i];
+    HEAPF32[at + 4] = box.width;
+    HEAPF32[at + 5] = box.height;
+    HEAPF32[at + 6] = canvas.width;
+    HEAPF32[at + 7] = canvas.height;
+  },
+
+  wb_page_first_frame: function () {
+    var status = document.getElementById('status');
+    if (status) status.hidden = true;
+  },
+
+  // Copies the settings folder to IndexedDB; writes that come during a copy are taken by
+  // one more copy after it.
+  wb_storage_sync__deps: ['$WbPage', '$FS'],
+  wb_storage_sync: function () {
+    if (WbPage.syncing) {
+      WbPage.syncAgain = true;
+      return;
+    }
+    WbPage.syncing = true;
+    var done = function (error) {
+      if (error) {
+        var why = error.message || (error.errno !== undefined ? 'error ' + error.errno : error);
+        WbPage.withText(Module['_wbStorageSyncFailed'], String(why));
+      }
+      if (WbPage.syncAgain) {
+        WbPage.syncAgain = false;
+        FS.syncfs(false, done);
+        return;
+      }
+      WbPage.syncing = false;
+      WbPage.idleWaiters.splice(0).forEach(function (resolve) { resolve(); });
+    };
+    FS.syncfs(false, done);
+  },
+
+  wb_open_url: function (url) {
+    // No opener: the opened page cannot reach back into the game's.
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+  },
+
+  // A restored context starts without extensions; the shaders need theirs again.
+  wb_gl_restore_extensions__deps: ['$GL'],
+  wb_gl_restore_extensions: function () {
+    var context = GL.currentContext;
+    if (!context) return;
+    context.initExtensionsDone = false;
+    GL.initExtensions(context);
+  },
+});

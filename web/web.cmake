@@ -1,0 +1,43 @@
+# What the browser build does differently from the desktop's: included by the top-level
+# CMakeLists.txt under emscripten (scripts/build_web.sh sets the toolchain and the sysroot up).
+
+set(WB_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
+if(NOT WB_WEB_SITE_DIR)
+  set(WB_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+endif()
+# The data files are packed into index.data and appear under this folder at run time.
+set(WB_ASSET_DIR /assets)
+
+# The engine reports a component's failure by exception, so they must work here too.
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
+
+# stb is header-only; the web sysroot holds its headers. WebGL comes with the toolchain.
+find_path(WB_STB_INCLUDE stb/stb_image_write.h REQUIRED)
+add_library(PkgConfig::STB INTERFACE IMPORTED)
+target_include_directories(PkgConfig::STB INTERFACE ${WB_STB_INCLUDE}/stb)
+set(GLESV2_LIB "")
+set(EGL_LIB "")
+
+# Turns the game's executable into the site: index.html, index.js, index.wasm, index.data.
+function(wb_web_site target)
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  set(page ${WB_WEB_DIR}/shell.html ${WB_WEB_DIR}/page.js ${WB_WEB_DIR}/storage.js)
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME index
+    SUFFIX .html
+    RUNTIME_OUTPUT_DIRECTORY ${WB_WEB_SITE_DIR}
+    LINK_DEPENDS "${page};${assets}")
+  target_link_options(${target} PRIVATE
+    "SHELL:--shell-file ${WB_WEB_DIR}/shell.html"
+    "SHELL:--js-library ${WB_WEB_DIR}/page.js"
+    "SHELL:--pre-js ${WB_WEB_DIR}/storage.js"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--exclude-file *.md"
+    -lidbfs.js
+    -sENVIRONMENT=web
+    -sMIN_WEBGL_VERSION=1
+    -sMAX_WEBGL_VERSION=1
+    -sALLOW_MEMORY_GROWTH=1
+    -sMINIFY_HTML=0)
+endfunction()
