@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/bot.h"
+#include "app/replay_export.h"
 #include "app/summary.h"
 #include "platform/backend/backend.h"
 #include "platform/runtime/input_script.h"
@@ -13,14 +14,18 @@ int RunGame(engine::RunOptions options) {
   if (!engine::InstallBackend(runtime)) return 1;
   if (runtime.options().summary) InstallSummary(runtime);
   if (runtime.options().bot)
-    runtime.onStarted.push_back(
-        [](engine::Runtime& rt) { rt.world().AddService(std::make_unique<Bot>()); });
+    runtime.onStarted.push_back([](engine::Runtime& rt) {
+      rt.world().AddService(std::make_unique<Bot>(rt.options().runs));
+    });
   // After the bot, so that it records what the bot did too.
   if (!runtime.options().recordInputFile.empty())
     runtime.onStarted.push_back([](engine::Runtime& rt) {
       rt.world().AddService(std::make_unique<engine::InputRecorder>(rt.options().recordInputFile));
     });
-  return runtime.Run();
+  auto replayWritten = std::make_shared<bool>(true);
+  if (!runtime.options().replayGifFile.empty()) InstallReplayExport(runtime, replayWritten);
+  const int code = runtime.Run();
+  return code == 0 && !*replayWritten ? 1 : code;
 }
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #include "platform/backend/pointer_input.h"
 
 #include "platform/backend/gl_window.h"
+#include "platform/core/app_focus.h"
+#include "platform/core/back_key.h"
 #include "platform/core/input.h"
 #include "platform/runtime/runtime.h"
 
@@ -50,13 +52,25 @@ void PointerRouter::Handle(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) Runtime::RequestQuit();
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+          e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        ReleaseAll();
+        AppFocus::Set(false);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppFocus::Set(true);
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       ReleaseAll();
+      AppFocus::Set(false);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      AppFocus::Set(true);
       break;
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_ESCAPE) Runtime::RequestQuit();
+      // Back pauses where the game listens for it; elsewhere (the menu) it closes the window.
+      if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat &&
+          !BackKey::Press())
+        Runtime::RequestQuit();
       if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) Press(kKey, position_);
       break;
     case SDL_KEYUP:

@@ -91,6 +91,31 @@ bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>* out, std
   return ParseInputScript(buffer.str(), path, out, error);
 }
 
+bool ClickObject(World& world, std::string_view path) {
+  Object* o = world.FindByPath(path);
+  Clickable* target = nullptr;
+  Component* owner = nullptr;
+  if (o && o->ActiveInHierarchy()) {
+    for (const auto& c : o->Components()) {
+      if (auto* k = dynamic_cast<Clickable*>(c.get()); k && c->IsActiveAndEnabled()) {
+        target = k;
+        owner = c.get();
+        break;
+      }
+    }
+  }
+  const long long frame = world.time().frameCount;
+  if (!target) {
+    Log::Error(
+        Format("Scripted click at frame {0}: no active clickable object at '{1}'", frame, path));
+    return false;
+  }
+  if (InputRecorder* recorder = world.FindService<InputRecorder>())
+    recorder->NoteClick(frame, path);
+  world.SafeCall(owner, "Click", [target] { target->Click(); });
+  return true;
+}
+
 ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
 
 void ScriptedInput::PollInput() {
@@ -106,27 +131,9 @@ void ScriptedInput::PollInput() {
       case ScriptEvent::Kind::Release:
         Input::PointerUp(kOffUi);
         break;
-      case ScriptEvent::Kind::Click: {
-        Object* o = world->FindByPath(ev.path);
-        Clickable* target = nullptr;
-        Component* owner = nullptr;
-        if (o && o->ActiveInHierarchy()) {
-          for (const auto& c : o->Components()) {
-            if (auto* k = dynamic_cast<Clickable*>(c.get()); k && c->IsActiveAndEnabled()) {
-              target = k;
-              owner = c.get();
-              break;
-            }
-          }
-        }
-        if (!target) {
-          Log::Error(Format("Scripted click at frame {0}: no active clickable object at '{1}'",
-                            frame, ev.path));
-          break;
-        }
-        world->SafeCall(owner, "Click", [target] { target->Click(); });
+      case ScriptEvent::Kind::Click:
+        ClickObject(*world, ev.path);
         break;
-      }
     }
   }
 }
@@ -137,7 +144,7 @@ InputRecorder::InputRecorder(std::string path) : path_(std::move(path)) {
     Log::Error(path_ + ": cannot be written");
     return;
   }
-  std::fputs("# recorded pointer input: <frame> press | release\n", file_);
+  std::fputs("# recorded input: <frame> press | release | click <object path>\n", file_);
 }
 
 InputRecorder::~InputRecorder() {
@@ -151,6 +158,11 @@ void InputRecorder::PollInput() {
   // A tap inside one frame reads as pressed and released; write both, in that order.
   if (s.pressedThisFrame) std::fprintf(file_, "%lld press\n", frame);
   if (s.releasedThisFrame) std::fprintf(file_, "%lld release\n", frame);
+}
+
+void InputRecorder::NoteClick(long long frame, std::string_view path) {
+  if (file_)
+    std::fprintf(file_, "%lld click %.*s\n", frame, static_cast<int>(path.size()), path.data());
 }
 
 }  // namespace engine
