@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/runtime/input_script.h"
+#include "platform/ui/ui.h"
 #include "test_support.h"
 
 namespace {
@@ -16,12 +17,35 @@ TEST(CommandLine, ParsesEveryOption) {
   engine::RunOptions o;
   bool help = false;
   std::string error;
-  ASSERT_TRUE(app::ParseCommandLine(
-      {"--headless", "--scene",      "Game",      "--seed",         "7",       "--frames",
-       "120",        "--input",      "in.txt",    "--data-dir",     "/tmp/d",  "--log-level",
-       "warning",    "--screenshot", "a.png@30",  "--screenshot",   "b.png",   "--bot",
-       "--summary",  "--size",       "1600x2600", "--record-input", "rec.txt", "--debug"},
-      &o, &help, &error))
+  ASSERT_TRUE(app::ParseCommandLine({"--headless",
+                                     "--scene",
+                                     "Game",
+                                     "--seed",
+                                     "7",
+                                     "--frames",
+                                     "120",
+                                     "--input",
+                                     "in.txt",
+                                     "--data-dir",
+                                     "/tmp/d",
+                                     "--log-level",
+                                     "warning",
+                                     "--screenshot",
+                                     "a.png@30",
+                                     "--screenshot",
+                                     "b.png",
+                                     "--bot",
+                                     "--summary",
+                                     "--size",
+                                     "1600x2600",
+                                     "--record-input",
+                                     "rec.txt",
+                                     "--debug",
+                                     "--runs",
+                                     "3",
+                                     "--replay-gif",
+                                     "last.gif"},
+                                    &o, &help, &error))
       << error;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.scene, "Game");
@@ -37,6 +61,8 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(o.recordInputFile, "rec.txt");
   EXPECT_EQ(o.width, 1600);
   EXPECT_EQ(o.height, 2600);
+  EXPECT_EQ(o.runs, 3);
+  EXPECT_EQ(o.replayGifFile, "last.gif");
 }
 
 TEST(CommandLine, AHeadlessRunForPicturesEndsWithItsLastPicture) {
@@ -65,7 +91,10 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
       {{"--size", "1600x"}, "--size needs"},
       {{"--size", "32x32"}, "from 64 to 8192"},
       {{"--size", "-540x960"}, "--size needs"},
-      {{"--size", "9000x16000"}, "--size needs"}};
+      {{"--size", "9000x16000"}, "--size needs"},
+      {{"--bot", "--runs", "0"}, "--runs needs a whole number of at least 1"},
+      {{"--runs", "2"}, "--runs counts the bot's runs: it needs --bot"},
+      {{"--replay-gif"}, "--replay-gif needs a value"}};
   for (const auto& [args, piece] : cases) {
     engine::RunOptions o;
     bool help;
@@ -91,6 +120,37 @@ TEST(InputScript, ParsesEventsAndRejectsBadLines) {
     EXPECT_FALSE(engine::ParseInputScript(bad, "in.txt", &ev, &error)) << bad;
     EXPECT_NE(error.find("in.txt:1:"), std::string::npos) << error;
   }
+}
+
+TEST(InputScript, ClicksAreWrittenDownForAReplay) {
+  testing_support::LogCapture log;
+  const std::string dir = testing_support::MakeTempDir();
+  {
+    engine::World world;
+    engine::Object* canvas = world.CreateObject("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    engine::Object* button = world.CreateObject("Pause Button", &canvas->transform);
+    button->AddComponent<engine::UIRect>();
+    int clicks = 0;
+    button->AddComponent<engine::Button>()->clicked.Add([&] { ++clicks; });
+    world.AddService(std::make_unique<engine::InputRecorder>(dir + "/rec.txt"));
+    testing_support::RunFrames(world, 3);
+    EXPECT_TRUE(engine::ClickObject(world, "Canvas/Pause Button"));
+    EXPECT_EQ(clicks, 1);
+    button->SetActive(false);
+    EXPECT_FALSE(engine::ClickObject(world, "Canvas/Pause Button")) << "hidden: not clickable";
+    EXPECT_TRUE(
+        log.Has("[error] Scripted click at frame 3: no active clickable object at "
+                "'Canvas/Pause Button'"));
+  }
+  std::vector<engine::ScriptEvent> ev;
+  std::string error;
+  ASSERT_TRUE(engine::LoadInputScript(dir + "/rec.txt", &ev, &error)) << error;
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].kind, engine::ScriptEvent::Kind::Click);
+  EXPECT_EQ(ev[0].frame, 3);
+  EXPECT_EQ(ev[0].path, "Canvas/Pause Button");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Runtime, HeadlessRunPlaysScriptedInputAndLogsLines) {
