@@ -17,35 +17,12 @@ TEST(CommandLine, ParsesEveryOption) {
   engine::RunOptions o;
   bool help = false;
   std::string error;
-  ASSERT_TRUE(app::ParseCommandLine({"--headless",
-                                     "--scene",
-                                     "Game",
-                                     "--seed",
-                                     "7",
-                                     "--frames",
-                                     "120",
-                                     "--input",
-                                     "in.txt",
-                                     "--data-dir",
-                                     "/tmp/d",
-                                     "--log-level",
-                                     "warning",
-                                     "--screenshot",
-                                     "a.png@30",
-                                     "--screenshot",
-                                     "b.png",
-                                     "--bot",
-                                     "--summary",
-                                     "--size",
-                                     "1600x2600",
-                                     "--record-input",
-                                     "rec.txt",
-                                     "--debug",
-                                     "--runs",
-                                     "3",
-                                     "--replay-gif",
-                                     "last.gif"},
-                                    &o, &help, &error))
+  ASSERT_TRUE(app::ParseCommandLine(
+      {"--headless", "--scene",      "Game",      "--seed",         "7",       "--frames",
+       "120",        "--input",      "in.txt",    "--data-dir",     "/tmp/d",  "--log-level",
+       "warning",    "--screenshot", "a.png@30",  "--screenshot",   "b.png",   "--bot",
+       "--summary",  "--size",       "1600x2600", "--record-input", "rec.txt", "--debug"},
+      &o, &help, &error))
       << error;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.scene, "Game");
@@ -61,6 +38,10 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(o.recordInputFile, "rec.txt");
   EXPECT_EQ(o.width, 1600);
   EXPECT_EQ(o.height, 2600);
+  EXPECT_EQ(o.runs, 0);
+  ASSERT_TRUE(app::ParseCommandLine({"--bot", "--runs", "3", "--replay-gif", "last.gif"}, &o, &help,
+                                    &error))
+      << error;
   EXPECT_EQ(o.runs, 3);
   EXPECT_EQ(o.replayGifFile, "last.gif");
 }
