@@ -24,10 +24,6 @@ engine::ClipRef GifRecorder::LatestClip() {
   return Latest();
 }
 
-void GifRecorder::ForgetLatestClip() {
-  Latest() = nullptr;
-}
-
 void GifRecorder::Wake() {
   engine::ServicesRuntime::Initialize();
 }

@@ -37,7 +37,6 @@ class GifRecorder : public engine::Component {
   // The latest clip any GifRecorder of this process kept (it outlives the arena's scene, for
   // the summary and --replay-gif); none before the first.
   static engine::ClipRef LatestClip();
-  static void ForgetLatestClip();
 
  protected:
   void Wake() override;
