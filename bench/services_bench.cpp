@@ -1,7 +1,10 @@
 // The screen recorder and the GIF writer on the real arena, drawn on the offscreen GL driver at
-// the default 540 x 960: a rendered frame with and without a recording running (each finished
-// with glFinish, so the GPU's part counts), one frame taken alone (the small redraw, its read
-// back and the palette lookup), the ring buffer's size, and writing a 5 s clip as a GIF.
+// the default 540 x 960, with the arena's own recorder (the replay of its game-over screen): a
+// rendered frame with and without a recording running (each finished with glFinish, so the
+// GPU's part counts), one frame taken alone (the small redraw, its read back and the palette
+// lookup), the ring buffer's size, the frame of the hero's death after 5 s of recording (the
+// clip handed over, the game-over screen shown and its replay started), and writing a 5 s clip
+// as a GIF.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "combat/living_being.h"
 #include "platform/backend/gl_window.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -58,9 +62,11 @@ struct Arena {
       error = "the Game scene does not load";
       return false;
     }
-    ServicesRuntime::Initialize();
-    recorder = world->CreateObject("Recorder")->AddComponent<ScreenRecorder>();
+    recorder = world->FindByPath("Replay")->GetComponent<ScreenRecorder>();
+    // The goblins crowd a hero who never dies, so the recording is never stopped by a death.
+    world->FindWithTag("Player")->GetComponent<Whirlboom::LivingBeing>()->invincible = true;
     for (int i = 0; i < 30; ++i) Frame();  // settled, every page uploaded
+    recorder->StopRecording();             // the run records from its start; each benchmark chooses
     return true;
   }
   void Frame() {
@@ -97,6 +103,26 @@ void BM_TakeOneFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TakeOneFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The frame in which the lose check finds the hero dead, 5 s into a recording: the ring is
+// handed over as the clip, the game-over screen shows and starts its replay.
+void BM_DeathFrame(benchmark::State& state) {
+  Arena arena;
+  if (!arena.Open()) return state.SkipWithError(arena.error.c_str());
+  for (auto _ : state) {
+    state.PauseTiming();
+    arena.world->LoadSceneNow("Game");
+    auto* hero = arena.world->FindWithTag("Player")->GetComponent<Whirlboom::LivingBeing>();
+    hero->invincible = true;
+    for (int i = 0; i < 300; ++i) arena.Frame();  // recording from the scene's start
+    // Straight to the game over: no kills, so no extra life.
+    hero->invincible = false;
+    hero->TakeDamage(100);
+    state.ResumeTiming();
+    arena.Frame();
+  }
+}
+BENCHMARK(BM_DeathFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 5 s of the arena (75 frames of 270 x 480) written as a GIF file.
 void BM_WriteGifOfFiveSeconds(benchmark::State& state) {

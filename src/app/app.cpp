@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/bot.h"
+#include "app/replay_export.h"
 #include "app/summary.h"
 #include "platform/backend/backend.h"
 #include "platform/input/input_script.h"
@@ -14,8 +15,9 @@ int RunGame(engine::RunOptions options) {
   if (!engine::InstallBackend(runtime)) return 1;
   if (runtime.options().summary) InstallSummary(runtime);
   if (runtime.options().bot)
-    runtime.onStarted.push_back(
-        [](engine::Runtime& rt) { rt.world().AddService(std::make_unique<Bot>()); });
+    runtime.onStarted.push_back([](engine::Runtime& rt) {
+      rt.world().AddService(std::make_unique<Bot>(rt.options().runs));
+    });
   // After the bot, so that it records what the bot did too.
   if (!runtime.options().recordInputFile.empty())
     runtime.onStarted.push_back([](engine::Runtime& rt) {
@@ -23,6 +25,7 @@ int RunGame(engine::RunOptions options) {
       if (!recorder->Ok()) rt.FailRun();
       rt.world().AddService(std::move(recorder));
     });
+  if (!runtime.options().replayGifFile.empty()) InstallReplayExport(runtime);
   return engine::RunMainLoop(std::move(owned));
 }
 

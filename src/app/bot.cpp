@@ -8,6 +8,8 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
+#include "platform/runtime/runtime.h"
+#include "platform/services/rating_prompt.h"
 #include "run/power_ups/base_power_up.h"
 
 namespace app {
@@ -32,9 +34,78 @@ float AngleBetween(engine::Vec2 a, engine::Vec2 b) {
   return std::fabs(engine::DeltaAngle(engine::AngleOf(a), engine::AngleOf(b)));
 }
 
+// The buttons it presses, by path.
+constexpr const char* kRatingLater = "RatingPrompt/Panel/Later";
+constexpr const char* kConsentConfirm = "ConsentDialog/Panel/Buttons/confirm";
+constexpr const char* kMenuPlay = "MainMenu/Canvas/Main/Play";
+constexpr const char* kTakeExtraLife = "Screens/ExtraLifeScreen/Panel/Take";
+constexpr const char* kResume = "Screens/PauseScreen/Panel/Resume";
+constexpr const char* kRestart = "Screens/GameOverScreen/Panel/Restart";
+constexpr const char* kVictoryMenu = "Screens/VictoryScreen/Panel/Menu";
+
+// Frames it looks at a screen before pressing, and waits after a press for the screens to
+// change (a scene change fades out and in within that).
+constexpr long long kThinkFrames = 40;
+constexpr long long kSettleFrames = 90;
+// Frames it watches an end screen (the replay, a rating prompt) before moving on.
+constexpr long long kEndScreenFrames = 180;
+
+bool Visible(const engine::World& world, const char* path) {
+  const engine::Object* o = world.FindByPath(path);
+  return o && o->ActiveInHierarchy();
+}
+
 }  // namespace
 
+bool Bot::NavigateScreens() {
+  engine::World& world = *engine::World::Current();
+  const long long frame = world.time().frameCount;
+  const bool onEnd = Visible(world, kRestart) || Visible(world, kVictoryMenu);
+  if (onEnd && !onEndScreen_) {
+    ++runsEnded_;
+    endScreenSince_ = frame;
+  }
+  onEndScreen_ = onEnd;
+  if (holding_ || tapping_ || frame < busyUntil_) return false;
+
+  const char* target = nullptr;
+  long long delay = kThinkFrames;
+  if (engine::RatingPrompt::IsShowing()) {
+    target = kRatingLater;  // it takes every press while it shows
+  } else if (Visible(world, kConsentConfirm)) {
+    target = kConsentConfirm;
+  } else if (Visible(world, kMenuPlay)) {
+    target = kMenuPlay;
+  } else if (Visible(world, kTakeExtraLife)) {
+    target = kTakeExtraLife;
+  } else if (Visible(world, kResume)) {
+    target = kResume;
+  } else if (onEnd && frame >= endScreenSince_ + kEndScreenFrames) {
+    if (runs_ > 0 && runsEnded_ >= runs_) {
+      engine::Log::Info(engine::Format("Runs played by the bot: {0}", runsEnded_));
+      engine::Runtime::RequestQuit();
+      return true;
+    }
+    target = Visible(world, kRestart) ? kRestart : kVictoryMenu;
+    delay = 0;
+  }
+  if (!target) {
+    waitingFor_ = nullptr;
+    return false;
+  }
+  if (target != waitingFor_) {
+    waitingFor_ = target;
+    clickAt_ = frame + delay;
+  }
+  if (frame < clickAt_) return false;
+  waitingFor_ = nullptr;
+  busyUntil_ = frame + kSettleFrames;
+  engine::ClickObject(world, target);
+  return true;
+}
+
 void Bot::PollInput() {
+  if (NavigateScreens()) return;
   using engine::Vec2;
   engine::World& world = *engine::World::Current();
   engine::Object* heroObject = world.FindWithTag("Player");

@@ -3,7 +3,10 @@
 // or, in a crowd, when the recoil would carry him out of it; with nothing to shoot it drifts
 // towards power-ups and away from walls. Through the intro it reads each line and taps the
 // continue arrow, and closes the tip screen like a player would. Deterministic: a seeded run
-// repeats exactly.
+// repeats exactly. Between runs it goes through the screens with the real buttons, taking a
+// moment on each as a person would: it confirms the consent dialog, presses Play, takes the
+// extra life, answers the rating prompt with Later, restarts after a game over and goes back to
+// the menu after a victory. With a run limit it quits once that many runs have ended.
 #pragma once
 
 #include "platform/core/world.h"
@@ -12,18 +15,30 @@ namespace app {
 
 class Bot : public engine::Service {
  public:
+  // runs: quit after this many runs have ended (game over or victory); 0: play on.
+  explicit Bot(int runs = 0) : runs_(runs) {}
   void PollInput() override;
 
  private:
   // Taps the intro's dialogue and tip screen on once they have been on screen for a moment;
   // true when it tapped this frame.
   bool TapThroughStory(engine::World& world);
+  // Clicks the button the screen on show asks for, when it is time; true when it clicked.
+  bool NavigateScreens();
 
   bool holding_ = false;
   bool tapping_ = false;       // a press made this frame, to be let go next frame
   double lastRelease_ = -1e9;  // scaled time of the latest release
   double promptSeenAt_ = -1;   // real time the continue arrow appeared, -1 while hidden
   double tipSeenAt_ = -1;      // real time the tip screen appeared (or was last tapped)
+
+  int runs_ = 0;
+  int runsEnded_ = 0;
+  bool onEndScreen_ = false;
+  long long endScreenSince_ = 0;
+  const char* waitingFor_ = nullptr;  // the button it means to click
+  long long clickAt_ = 0;
+  long long busyUntil_ = 0;  // after a click, while the screens change
 };
 
 }  // namespace app

@@ -107,6 +107,8 @@ const char* Usage() {
          "  --input FILE           scripted input: '<frame> press|release|click <path>'\n"
          "  --record-input FILE    write the pointer's presses and releases as an input script\n"
          "  --bot                  the game plays itself\n"
+         "  --runs N               with --bot: quit after N runs (game over or victory)\n"
+         "  --replay-gif FILE      at exit, write the replay of the latest death as a GIF\n"
          "  --summary              print a JSON summary line at exit\n"
          "  --debug                show the development tools (cheats) in any build\n"
          "  --data-dir DIR         folder of the stored settings\n"
@@ -180,6 +182,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
         return false;
       }
       o.fixedDt = s;
+    } else if (a == "--runs") {
+      if (!value(&v)) return false;
+      if (!ParseNumber(v, &o.runs) || o.runs < 1) {
+        *error = "--runs needs a whole number of at least 1, got \"" + v + "\"";
+        return false;
+      }
+    } else if (a == "--replay-gif") {
+      if (!value(&o.replayGifFile)) return false;
     } else if (a == "--input") {
       if (!value(&o.inputFile)) return false;
     } else if (a == "--record-input") {
@@ -226,6 +236,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
       *error = "unknown option \"" + a + "\"";
       return false;
     }
+  }
+  if (o.runs > 0 && !o.bot) {
+    *error = "--runs counts the bot's runs: it needs --bot";
+    return false;
   }
   if (o.headless && !o.fixedDt) o.fixedDt = engine::kPhysicsBaseStep;
   // A headless run taken for its pictures ends with its last picture (the second frame when

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "combat/enemy_spawner.h"
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "combat/projectile.h"
 #include "platform/core/time.h"
+#include "run/gif_recorder.h"
+#include "run/level_controller.h"
 
 namespace app {
 namespace {
@@ -16,11 +19,35 @@ namespace {
 struct Tally {
   std::size_t maxLiveObjects = 0;
   engine::Ref<Whirlboom::EnemySpawner> spawner;
+  engine::Ref<Whirlboom::LevelController> level;
+  int kills = 0;      // of the runs before the current one
+  int lastKills = 0;  // of the current one, as last seen
+  int runs = 0, deaths = 0, victories = 0;
   bool bossSpawned = false;
   bool bossKilled = false;
   engine::Ref<::PlayerController> hero;  // the one whose shots are counted
   long long shots = 0;
 };
+
+// Each arena scene brings its own spawner and level controller: follow the new ones.
+void FindRun(engine::World& w, Tally& tally) {
+  for (const auto& o : w.Objects()) {
+    if (o->IsDestroyed()) continue;
+    if (!tally.spawner)
+      if (auto* s = o->GetComponent<Whirlboom::EnemySpawner>()) {
+        tally.spawner = engine::Ref<Whirlboom::EnemySpawner>(s);
+        // Counted when he dies, not from his health: it reads 0 until his start has run.
+        s->onBossKilled.Add(s, [&tally](Whirlboom::LivingBeing*) { tally.bossKilled = true; });
+      }
+    if (!tally.level)
+      if (auto* l = o->GetComponent<Whirlboom::LevelController>()) {
+        tally.level = engine::Ref<Whirlboom::LevelController>(l);
+        ++tally.runs;
+        l->OnPlayerDeath.Add(l, [&tally] { ++tally.deaths; });
+        l->OnVictory.Add(l, [&tally] { ++tally.victories; });
+      }
+  }
+}
 
 }  // namespace
 
@@ -29,13 +56,6 @@ void InstallSummary(engine::Runtime& runtime) {
   runtime.afterFrame.push_back([tally](engine::Runtime& rt) {
     engine::World& w = rt.world();
     tally->maxLiveObjects = std::max(tally->maxLiveObjects, w.ObjectCount());
-    if (!tally->spawner) {
-      for (const auto& o : w.Objects())
-        if (auto* s = o->GetComponent<Whirlboom::EnemySpawner>()) {
-          tally->spawner = engine::Ref<Whirlboom::EnemySpawner>(s);
-          break;
-        }
-    }
     if (!tally->hero) {
       // A new hero after a restart is counted on top.
       engine::Object* o = w.FindWithTag("Player");
@@ -46,8 +66,11 @@ void InstallSummary(engine::Runtime& runtime) {
     }
     if (Whirlboom::EnemySpawner* s = tally->spawner.get()) {
       if (s->bossSpawned()) tally->bossSpawned = true;
-      if (tally->bossSpawned && (!s->boss() || !s->boss()->IsAlive())) tally->bossKilled = true;
+      tally->lastKills = s->enemiesKilled();
+    } else if (tally->lastKills > 0) {
+      tally->kills += std::exchange(tally->lastKills, 0);
     }
+    if (!tally->spawner || !tally->level) FindRun(w, *tally);
   });
   runtime.onExit.push_back([tally](engine::Runtime& rt) {
     engine::World& w = rt.world();
@@ -58,8 +81,7 @@ void InstallSummary(engine::Runtime& runtime) {
     j["frames"] = w.time().frameCount;
     j["gameSeconds"] = w.time().scaledTime;
     j["realSeconds"] = w.time().realTime;
-    Whirlboom::EnemySpawner* s = tally->spawner.get();
-    j["kills"] = s ? s->enemiesKilled() : 0;
+    j["kills"] = tally->kills + tally->lastKills;
     j["shots"] = tally->shots;
     engine::Object* hero = w.FindWithTag("Player");
     auto* lb = hero ? hero->GetComponent<Whirlboom::LivingBeing>() : nullptr;
@@ -70,6 +92,11 @@ void InstallSummary(engine::Runtime& runtime) {
     j["maxLiveObjects"] = tally->maxLiveObjects;
     j["bossSpawned"] = tally->bossSpawned;
     j["bossKilled"] = tally->bossKilled;
+    j["runs"] = tally->runs;
+    j["deaths"] = tally->deaths;
+    j["victories"] = tally->victories;
+    const engine::ClipRef clip = GifRecorder::LatestClip();
+    j["clipFrames"] = clip ? clip->FrameCount() : 0;
     std::printf("%s\n", j.dump().c_str());
     std::fflush(stdout);
   });

@@ -36,6 +36,12 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(o.recordInputFile, "rec.txt");
   EXPECT_EQ(o.width, 1600);
   EXPECT_EQ(o.height, 2600);
+  EXPECT_EQ(o.runs, 0);
+  ASSERT_TRUE(app::ParseCommandLine({"--bot", "--runs", "3", "--replay-gif", "last.gif"}, &o, &help,
+                                    &error))
+      << error;
+  EXPECT_EQ(o.runs, 3);
+  EXPECT_EQ(o.replayGifFile, "last.gif");
 }
 
 TEST(CommandLine, AHeadlessRunForPicturesEndsWithItsLastPicture) {
@@ -64,7 +70,10 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
       {{"--size", "1600x"}, "--size needs"},
       {{"--size", "32x32"}, "from 64 to 8192"},
       {{"--size", "-540x960"}, "--size needs"},
-      {{"--size", "9000x16000"}, "--size needs"}};
+      {{"--size", "9000x16000"}, "--size needs"},
+      {{"--bot", "--runs", "0"}, "--runs needs a whole number of at least 1"},
+      {{"--runs", "2"}, "--runs counts the bot's runs: it needs --bot"},
+      {{"--replay-gif"}, "--replay-gif needs a value"}};
   for (const auto& [args, piece] : cases) {
     engine::RunOptions o;
     bool help;

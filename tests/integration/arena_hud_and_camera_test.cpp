@@ -35,6 +35,8 @@ struct Arena {
   explicit Arena(int width = 540, int height = 960) {
     Screen::SetSize(width, height);
     engine::Settings::DeleteAll();
+    // The run as it plays once the story is told.
+    engine::Settings::SetInt("WB_IntroFinished", 1);
     Whirlboom::BasePowerUp::PurgeActivePowerUps();
     engine::InstallSceneLoading(world);
     EXPECT_TRUE(world.LoadSceneNow("Game"));
@@ -110,9 +112,9 @@ TEST(ArenaHud, ShowsTheRunAsItGoes) {
   RunFrames(a.world, 1);
   EXPECT_TRUE(a.world.FindByPath("HUD/Safe/LowHealth")->ActiveSelf());
   EXPECT_TRUE(engine::PostVolume::Active()->profile.vignette.enabled);
-  // The boss's bar is hidden until he comes; the pause button until the run flow binds it.
+  // The boss's bar is hidden until he comes; the pause button is there from the start.
   EXPECT_FALSE(a.world.FindByPath("HUD/Safe/Boss")->ActiveSelf());
-  EXPECT_FALSE(a.world.FindByPath("HUD/Safe/Pause")->ActiveSelf());
+  EXPECT_TRUE(a.world.FindByPath("HUD/Safe/Pause")->ActiveSelf());
   // Slow motion greys the world through the one post volume of the arena.
   a.hero->GetComponent<PlayerController>()->EnterSlowMotion();
   RunFrames(a.world, 1);

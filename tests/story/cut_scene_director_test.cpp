@@ -128,7 +128,7 @@ TEST_P(IntroEntry, StoredProgressDecidesWhereTheIntroStarts) {
   // A skipped intro leaves the run as the scene set it up; a playing one takes it over.
   EXPECT_EQ(a.controls->Enabled(), !plays);
   EXPECT_EQ(a.spawner->Enabled(), !plays);
-  EXPECT_FALSE(a.pause->ActiveSelf());
+  EXPECT_EQ(a.pause->ActiveSelf(), !plays);  // hidden only while the story plays
   EXPECT_EQ(MusicManager::instance()->CurrentlyPlayingMusicType(),
             plays ? MusicType::Tutorial : MusicType::Gameplay);
   if (!plays) {

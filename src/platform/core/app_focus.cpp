@@ -41,6 +41,13 @@ void AppFocus::SetInForeground(bool foreground) {
   Update(S().foreground, foreground);
 }
 
+void AppFocus::Set(bool focused) {
+  State& s = S();
+  const bool before = s.focused && s.foreground;
+  s.focused = s.foreground = focused;
+  if (focused != before) s.changed.Raise(focused);
+}
+
 Event<bool>& AppFocus::Changed() {
   return S().changed;
 }

@@ -12,11 +12,14 @@ class AppFocus {
  public:
   // True while the window has the focus and the app is in the foreground.
   static bool InFocus();
+  static bool HasFocus() { return InFocus(); }
   static bool WindowFocused();
   static bool InForeground();
 
   static void SetWindowFocused(bool focused);
   static void SetInForeground(bool foreground);
+  // Both at once (tests, and backends that know only "with the player or not").
+  static void Set(bool focused);
 
   // Raised with the new InFocus() each time it changes (not on a report that changes nothing).
   static Event<bool>& Changed();

@@ -101,6 +101,13 @@ bool ClickAtPath(World& world, std::string_view path) {
   return false;
 }
 
+bool ClickObject(World& world, std::string_view path) {
+  if (ClickAtPath(world, path)) return true;
+  Log::Error(Format("Scripted click at frame {0}: no active clickable object at '{1}'",
+                    world.time().frameCount, path));
+  return false;
+}
+
 ScriptedInput::ScriptedInput(std::vector<ScriptEvent> events, std::function<void()> onFailure)
     : events_(std::move(events)), onFailure_(std::move(onFailure)) {}
 
@@ -134,7 +141,7 @@ InputRecorder::InputRecorder(std::string path) : path_(std::move(path)) {
     Log::Error(path_ + ": cannot be written");
     return;
   }
-  std::fputs("# recorded pointer input: <frame> press | release | click <object path>\n", file_);
+  std::fputs("# recorded input: <frame> press | release | click <object path>\n", file_);
 }
 
 InputRecorder::~InputRecorder() {

@@ -32,6 +32,8 @@ constexpr std::size_t kMaxInputScriptBytes = std::size_t{16} << 20;
 // that button would, and notes the click for the recorder. False, with nothing done, when
 // there is none; an exception from the click is logged.
 bool ClickAtPath(World& world, std::string_view path);
+// The same, with an error line naming the frame and the path when there is nothing to click.
+bool ClickObject(World& world, std::string_view path);
 
 // Feeds the events of each frame into the world's pointer at the start of the frame. A click
 // that finds nothing to click is logged and reported through `onFailure`.

@@ -2,6 +2,7 @@
 
 #include "platform/backend/gl_window.h"
 #include "platform/core/app_focus.h"
+#include "platform/core/back_key.h"
 #include "platform/input/input.h"
 #include "platform/runtime/runtime.h"
 
@@ -51,7 +52,8 @@ void PointerRouter::Handle(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) Runtime::RequestQuit();
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+          e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
         ReleaseAll();
         AppFocus::SetWindowFocused(false);
       }
@@ -65,9 +67,14 @@ void PointerRouter::Handle(const SDL_Event& e) {
       AppFocus::SetInForeground(true);
       break;
     case SDL_KEYDOWN:
-#ifndef __EMSCRIPTEN__  // a page is left by the browser's own means, never by a key
-      if (e.key.keysym.sym == SDLK_ESCAPE) Runtime::RequestQuit();
+      // Back pauses where the game listens for it; elsewhere (the menu) it closes the window,
+      // except in a browser, where a page is left by the browser's own means.
+      if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat &&
+          !BackKey::Press()) {
+#ifndef __EMSCRIPTEN__
+        Runtime::RequestQuit();
 #endif
+      }
       if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) Press(kKey, position_);
       break;
     case SDL_KEYUP:

@@ -3,7 +3,8 @@
 // of them is pressed and up when the last is released. Positions are pixels of the
 // letterboxed picture (origin at its top-left; the bars lie outside it). Losing focus or
 // going to the background releases the pointer so that it never sticks held, and is reported
-// to AppFocus. Closing the window or pressing Escape (not in a browser) asks the run to quit.
+// to AppFocus. Escape and the back key go to BackKey; when nothing listens there (and not in a
+// browser), and when the window closes, the run is asked to quit.
 #pragma once
 
 #include <SDL_events.h>

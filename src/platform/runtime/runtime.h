@@ -38,6 +38,8 @@ struct RunOptions {
   int width = 0;
   int height = 0;
   bool bot = false;
+  int runs = 0;               // with the bot: quit once this many runs have ended (0: play on)
+  std::string replayGifFile;  // at exit, the replay of the latest death as a GIF
   bool summary = false;
   bool debug = false;        // development tools in any build (debug-only objects, cheats)
   bool failOnError = false;  // a run that logged an error line exits with code 1

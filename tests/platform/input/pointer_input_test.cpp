@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/app_focus.h"
+#include "platform/core/back_key.h"
 #include "platform/input/input.h"
 #include "platform/render/render_fixtures.h"
 #include "platform/runtime/runtime.h"
@@ -115,6 +116,7 @@ TEST(PointerRouter, MouseTouchAndSpaceActAsOnePointer) {
   Replay("losing focus lets go", {{Key(SDL_KEYDOWN, SDLK_SPACE), true, true, false},
                                   {Window(SDL_WINDOWEVENT_FOCUS_LOST), false, false, true},
                                   {Key(SDL_KEYUP, SDLK_SPACE), false, false, false}});
+  AppFocus::Set(true);
 }
 
 TEST(PointerRouter, WindowFocusAndTheBackgroundReachAppFocus) {
@@ -157,6 +159,36 @@ TEST(PointerRouter, PositionsAreInPicturePixels) {
   EXPECT_EQ(Input::PointerPosition(), (Vec2{200, 400}));
   router.Handle(Finger(SDL_FINGERDOWN, 3, 0.25f, 0.5f));
   EXPECT_EQ(Input::PointerPosition(), (Vec2{135, 480}));
+}
+
+TEST(PointerRouter, BackGoesToTheGameWhereItListensAndFocusChangesAreReported) {
+  World world;
+  PointerRouter router;
+  AppFocus::Set(true);
+  std::vector<bool> focus;
+  const ListenerId focusId = AppFocus::Changed().Add([&](bool f) { focus.push_back(f); });
+  int backs = 0;
+  const ListenerId backId = BackKey::Pressed().Add([&] { ++backs; });
+  for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+    router.Handle(Key(SDL_KEYDOWN, key));
+    router.Handle(Key(SDL_KEYDOWN, key, true));  // held: no repeats
+    router.Handle(Key(SDL_KEYUP, key));
+  }
+  EXPECT_EQ(backs, 2);
+  EXPECT_FALSE(Runtime::QuitRequested()) << "the game had it";
+  for (Uint8 what :
+       {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED})
+    router.Handle(Window(what));
+  SDL_Event background{};
+  background.type = SDL_APP_WILLENTERBACKGROUND;
+  router.Handle(background);
+  SDL_Event foreground{};
+  foreground.type = SDL_APP_DIDENTERFOREGROUND;
+  router.Handle(foreground);
+  EXPECT_EQ(focus, (std::vector<bool>{false, true, false, true})) << "changes only";
+  EXPECT_TRUE(AppFocus::HasFocus());
+  AppFocus::Changed().Remove(focusId);
+  BackKey::Pressed().Remove(backId);
 }
 
 TEST(PointerRouter, CloseAndEscapeAskToQuit) {
