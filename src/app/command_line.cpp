@@ -45,6 +45,7 @@ const char* Usage() {
          "  --record-input FILE    write the pointer's presses and releases as an input script\n"
          "  --bot                  the game plays itself\n"
          "  --summary              print a JSON summary line at exit\n"
+         "  --timings              log the start-up time (and the input latency at exit)\n"
          "  --data-dir DIR         folder of the stored settings\n"
          "  --assets DIR           a data folder searched before the game's own\n"
          "  --screenshot FILE[@N]  write a PNG of frame N (default: the last frame)\n"
@@ -77,6 +78,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
       o.bot = true;
     } else if (a == "--summary") {
       o.summary = true;
+    } else if (a == "--timings") {
+      o.timings = true;
     } else if (a == "--scene") {
       if (!value(&o.scene)) return false;
     } else if (a == "--seed") {

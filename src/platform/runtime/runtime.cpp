@@ -1,5 +1,7 @@
 #include "platform/runtime/runtime.h"
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
 
 #include "platform/audio/audio_system.h"
@@ -14,8 +16,19 @@ namespace {
 
 volatile std::sig_atomic_t g_quit = 0;
 
+// Taken before any other static of the program is built (component registrations included).
+#if defined(__GNUC__)
+__attribute__((init_priority(101)))
+#endif
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
 void OnSignal(int) {
   g_quit = 1;
+}
+
+// One decimal is all a start-up figure needs.
+float Milliseconds(double ms) {
+  return static_cast<float>(std::round(ms * 10) / 10);
 }
 
 }  // namespace
@@ -28,6 +41,12 @@ void Runtime::RequestQuit() {
 }
 bool Runtime::QuitRequested() {
   return g_quit != 0;
+}
+
+double Runtime::MillisecondsSinceProcessStart() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                   g_processStart)
+      .count();
 }
 
 int Runtime::Start() {
@@ -67,6 +86,7 @@ int Runtime::Start() {
     scene = world_->BuildList().front();
   }
   if (!world_->LoadSceneNow(scene)) return 1;
+  sceneReadyMs_ = MillisecondsSinceProcessStart();
   started_ = true;
   for (auto& h : onStarted) h(*this);
   return 0;
@@ -89,6 +109,11 @@ bool Runtime::Frame() {
     dt = frameClock();
   world_->RunFrame(dt);
   for (auto& h : afterFrame) h(*this);
+  if (options_.timings && world_->time().frameCount == 1)
+    Log::Info(
+        Format("Start-up: the first frame was done {0} ms after the process started "
+               "(its scene was ready at {1} ms)",
+               Milliseconds(MillisecondsSinceProcessStart()), Milliseconds(sceneReadyMs_)));
   return !(g_quit || LimitReached());
 }
 

@@ -39,6 +39,7 @@ struct RunOptions {
   int height = 0;
   bool bot = false;
   bool summary = false;
+  bool timings = false;  // logs how long the start took, and the input latency at exit
 };
 
 class Runtime {
@@ -59,6 +60,8 @@ class Runtime {
   // Asks the loop to stop after the current frame.
   static void RequestQuit();
   static bool QuitRequested();
+  // Milliseconds since the process started (its static initialisation, before main).
+  static double MillisecondsSinceProcessStart();
 
   // Hooks: once the world exists (before any service or scene: services that must poll
   // first go here), after the first scene loaded, before each frame, after each frame, at
@@ -71,6 +74,7 @@ class Runtime {
  private:
   bool LimitReached() const;
   RunOptions options_;
+  double sceneReadyMs_ = 0;
   std::unique_ptr<World> world_;
   bool started_ = false;
 };
