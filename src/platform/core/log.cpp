@@ -7,6 +7,21 @@ namespace {
 
 LogLevel g_minLevel = LogLevel::Info;
 
+// This thread's buffers: the formatted text and the line with its prefix. Made with room for
+// any ordinary line at the first line logged, so that no line in play grows them.
+struct Buffers {
+  std::string text, line;
+  Buffers() {
+    text.reserve(512);
+    line.reserve(512);
+  }
+};
+
+Buffers& ThreadBuffers() {
+  thread_local Buffers buffers;
+  return buffers;
+}
+
 Log::Sink& SinkSlot() {
   static Log::Sink sink;
   return sink;
@@ -44,14 +59,19 @@ void Log::Write(LogLevel level, std::string_view text) {
     SinkSlot()(level, text);
     return;
   }
-  std::string line;
-  line.reserve(text.size() + 12);
+  // Kept per thread: after the first lines, writing one allocates nothing.
+  std::string& line = ThreadBuffers().line;
+  line.clear();
   line.push_back('[');
   line.append(LevelName(level));
   line.append("] ");
   line.append(text);
   line.push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::string& Log::LineBuffer() {
+  return ThreadBuffers().text;
 }
 
 void Log::SetMinLevel(LogLevel level) {

@@ -141,9 +141,11 @@ void Component::Invoke(std::string_view name, float delaySeconds) {
     Log::Error(Format("{0} has no operation {1} to call later", TypeName(), name));
     return;
   }
-  auto invoke = op->invoke;
+  // Two pointers: small enough for the function to hold without allocating. The name is the
+  // registry's own, which lasts.
   Component* self = this;
-  Invoke(name, delaySeconds, [self, invoke] { invoke(self, {}); });
+  if (World* w = object_ ? object_->GetWorld() : nullptr)
+    w->ScheduleCall(this, &op->name, delaySeconds, -1.0f, [self, op] { op->invoke(self, {}); });
 }
 
 int CallOperation(Object& o, std::string_view op, std::span<const Value> args,

@@ -141,23 +141,30 @@ class LoadContext {
   std::unordered_map<std::string, int> duplicates_;
 };
 
-// Maps the objects and components of a template to those of its copy.
+// Maps the objects and components of a template to those of its copy. Templates are small,
+// so flat lists serve; a table that is cleared and used again allocates nothing.
 class RemapTable {
  public:
-  void AddObject(const Object* from, Object* to) { objects_[from] = to; }
-  void AddComponent(const Component* from, Component* to) { components_[from] = to; }
+  void AddObject(const Object* from, Object* to) { objects_.emplace_back(from, to); }
+  void AddComponent(const Component* from, Component* to) { components_.emplace_back(from, to); }
   Object* MapObject(const Object* from) const {
-    auto it = objects_.find(from);
-    return it == objects_.end() ? nullptr : it->second;
+    for (const auto& [f, t] : objects_)
+      if (f == from) return t;
+    return nullptr;
   }
   Component* MapComponent(const Component* from) const {
-    auto it = components_.find(from);
-    return it == components_.end() ? nullptr : it->second;
+    for (const auto& [f, t] : components_)
+      if (f == from) return t;
+    return nullptr;
+  }
+  void Clear() {
+    objects_.clear();
+    components_.clear();
   }
 
  private:
-  std::unordered_map<const Object*, Object*> objects_;
-  std::unordered_map<const Component*, Component*> components_;
+  std::vector<std::pair<const Object*, Object*>> objects_;
+  std::vector<std::pair<const Component*, Component*>> components_;
 };
 
 // ---------------------------------------------------------------- field codecs
@@ -258,10 +265,10 @@ struct FieldCodec<std::optional<T>> {
     if (v) FieldCodec<T>::Remap(*v, t);
   }
 };
-template <class T>
-struct FieldCodec<std::vector<T>> {
+template <class T, class A>
+struct FieldCodec<std::vector<T, A>> {
   static constexpr bool kRemappable = FieldCodec<T>::kRemappable;
-  static void Load(std::vector<T>& out, const Json& j, LoadContext& ctx) {
+  static void Load(std::vector<T, A>& out, const Json& j, LoadContext& ctx) {
     if (!j.is_array()) ctx.Fail("expected an array, got " + JsonTypeName(j));
     out.clear();
     out.resize(j.size());
@@ -272,7 +279,7 @@ struct FieldCodec<std::vector<T>> {
     }
     ctx.field = base;
   }
-  static void Remap(std::vector<T>& v, const RemapTable& t) {
+  static void Remap(std::vector<T, A>& v, const RemapTable& t) {
     for (T& e : v) FieldCodec<T>::Remap(e, t);
   }
 };

@@ -57,8 +57,8 @@ bool ShouldSimulate(const Rigidbody2D& rb) {
 }
 
 ShapeKind KindOf(const Collider2D& c) {
-  if (dynamic_cast<const CircleCollider2D*>(&c)) return ShapeKind::Circle;
-  if (dynamic_cast<const BoxCollider2D*>(&c)) return ShapeKind::Box;
+  if (TypeCast<const CircleCollider2D>(&c)) return ShapeKind::Circle;
+  if (TypeCast<const BoxCollider2D>(&c)) return ShapeKind::Box;
   return ShapeKind::None;
 }
 
@@ -137,8 +137,12 @@ PhysicsSystem::Impl::Impl(PhysicsSystem* o) : owner(o) {
   world.SetContactListener(this);
   // A resting body must still be seen by a trigger that grows or moves over it.
   world.SetAllowSleeping(false);
-  pending.reserve(64);
-  delivering.reserve(64);
+  // Working sizes for a crowded arena, so that play does not grow them.
+  bodies.reserve(1024);
+  colliders.reserve(2048);
+  pending.reserve(512);
+  delivering.reserve(512);
+  rebuild.reserve(64);
 }
 
 PhysicsSystem::Impl::~Impl() {
@@ -159,7 +163,7 @@ PhysicsSystem::Impl::~Impl() {
 Rigidbody2D* PhysicsSystem::Impl::FindTarget(const Collider2D& c) {
   for (const Transform* t = &c.transform(); t; t = t->Parent())
     for (const auto& comp : t->object().Components())
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && !rb->IsDestroyed()) return rb;
+      if (auto* rb = TypeCast<Rigidbody2D>(comp.get()); rb && !rb->IsDestroyed()) return rb;
   return nullptr;
 }
 
@@ -213,13 +217,13 @@ b2Body* PhysicsSystem::Impl::EnsureBody(Rigidbody2D* rb) {
 void PhysicsSystem::Impl::CollectMoving(const Object& o, const Rigidbody2D* rb,
                                         std::vector<Collider2D*>& out) const {
   for (const auto& comp : o.Components())
-    if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->record_ >= 0)
+    if (auto* c = TypeCast<Collider2D>(comp.get()); c && c->record_ >= 0)
       if (colliders[static_cast<std::size_t>(c->record_)].rb != rb) out.push_back(c);
   for (const Transform* child : o.transform.Children()) {
     const Object& co = child->object();
     bool ownBody = false;
     for (const auto& comp : co.Components())
-      if (auto* other = dynamic_cast<Rigidbody2D*>(comp.get()); other && !other->IsDestroyed())
+      if (auto* other = TypeCast<Rigidbody2D>(comp.get()); other && !other->IsDestroyed())
         ownBody = true;
     if (!ownBody) CollectMoving(co, rb, out);
   }

@@ -74,7 +74,7 @@ void FrameBuilder::Build(World& world, int width, int height) {
   }
 
   world.ForEachService([&](Service& s) {
-    if (auto* source = dynamic_cast<OverlaySource*>(&s)) {
+    if (auto* source = TypeCast<OverlaySource>(&s)) {
       overlay_.clear();
       source->CollectOverlay(overlay_, width, height);
       for (const ScreenQuad& q : overlay_) AddOverlay(q);
