@@ -9,7 +9,8 @@ namespace pro::lumenkit::Animation {
 void AnimationStartRandomizer::Start() {
   auto* animator = GetComponent<engine::Animator>();
   if (!animator) return;
-  std::string state = animator->CurrentStateName();
+  // The controller's own name of the state: it stays put while the state changes.
+  const std::string& state = animator->CurrentStateName();
   if (!state.empty()) animator->Play(state, engine::Random::Range(0.0f, 1.0f));
 }
 
