@@ -17,10 +17,10 @@ TEST(CommandLine, ParsesEveryOption) {
   bool help = false;
   std::string error;
   ASSERT_TRUE(app::ParseCommandLine(
-      {"--headless", "--scene",      "Game",      "--seed",         "7",      "--frames",
-       "120",        "--input",      "in.txt",    "--data-dir",     "/tmp/d", "--log-level",
-       "warning",    "--screenshot", "a.png@30",  "--screenshot",   "b.png",  "--bot",
-       "--summary",  "--size",       "1600x2600", "--record-input", "rec.txt"},
+      {"--headless", "--scene",      "Game",      "--seed",         "7",       "--frames",
+       "120",        "--input",      "in.txt",    "--data-dir",     "/tmp/d",  "--log-level",
+       "warning",    "--screenshot", "a.png@30",  "--screenshot",   "b.png",   "--bot",
+       "--summary",  "--size",       "1600x2600", "--record-input", "rec.txt", "--timings"},
       &o, &help, &error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -33,7 +33,7 @@ TEST(CommandLine, ParsesEveryOption) {
   ASSERT_EQ(o.screenshots.size(), 2u);
   EXPECT_EQ(o.screenshots[0].frame, 30);
   EXPECT_EQ(o.screenshots[1].frame, -1);
-  EXPECT_TRUE(o.bot && o.summary);
+  EXPECT_TRUE(o.bot && o.summary && o.timings);
   EXPECT_EQ(o.recordInputFile, "rec.txt");
   EXPECT_EQ(o.width, 1600);
   EXPECT_EQ(o.height, 2600);

@@ -85,6 +85,8 @@ TEST_F(ArenaRun, ALongBotRunKillsGoblinsAndKeepsTheObjectCountBounded) {
   // Bodies, decals, effects and spent power-ups all remove themselves.
   EXPECT_LT(s["maxLiveObjects"].get<int>(), 700) << s.dump();
   EXPECT_LT(s["liveObjects"].get<int>(), 700) << s.dump();
+  // The allocation count of the frames after the warm-up (the benchmarks hold it at 0).
+  EXPECT_TRUE(s["allocationsPerFrame"].is_number()) << s.dump();
 }
 
 }  // namespace
