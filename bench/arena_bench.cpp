@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,7 @@ double Percentile(std::vector<double> v, double p) {
 // mass, damping, flags and fixtures, no user data and no listener.
 class Box2DMirror {
  public:
+  static constexpr float kTolerance = 1e-5f;
   Box2DMirror() : world_(b2Vec2(0, 0)) {}
 
   b2World& World() { return world_; }
@@ -65,7 +67,12 @@ class Box2DMirror {
       }
       e.seen = generation_;
       b2Body* m = e.body;
-      if (m->GetPosition() != g->GetPosition() || m->GetAngle() != g->GetAngle())
+      // Bodies that went their own small way since the last step are put back; a few
+      // hundredths of a millimetre are let be, since every placement set by hand makes Box2D
+      // look for new contacts, work the game's own step does not do.
+      const b2Vec2 dp = m->GetPosition() - g->GetPosition();
+      if (dp.LengthSquared() > kTolerance * kTolerance ||
+          std::fabs(m->GetAngle() - g->GetAngle()) > kTolerance)
         m->SetTransform(g->GetPosition(), g->GetAngle());
       m->SetLinearVelocity(g->GetLinearVelocity());
       m->SetAngularVelocity(g->GetAngularVelocity());
@@ -221,10 +228,14 @@ void BM_ArenaCrowdedFrame(benchmark::State& state) {
   frameMs.reserve(1 << 16);
   box2dMs.reserve(1 << 16);
   std::uint64_t allocations = 0;
+  PhysicsSystem& physics = arena.world.GetService<PhysicsSystem>();
+  std::vector<double> insideMs;
+  insideMs.reserve(1 << 16);
   long long enemies = 0, kills = arena.spawner->enemiesKilled(), frames = 0;
   for (auto _ : state) {
     arena.TopUp();
     const auto allocationsBefore = HeapCount::ThisThread();
+    const double insideBefore = physics.Box2DSeconds();
     const auto a = Clock::now();
     arena.world.RunFrame(1.0f / 60);
     arena.builder.Build(arena.world, 540, 960);
@@ -240,6 +251,7 @@ void BM_ArenaCrowdedFrame(benchmark::State& state) {
     if (frameMs.size() < frameMs.capacity()) {
       frameMs.push_back(ms);
       box2dMs.push_back(std::chrono::duration<double, std::milli>(d - c).count());
+      insideMs.push_back((physics.Box2DSeconds() - insideBefore) * 1000);
     }
     enemies += arena.LiveEnemies();
     ++frames;
@@ -248,6 +260,9 @@ void BM_ArenaCrowdedFrame(benchmark::State& state) {
   state.counters["frame_ms"] = frame50;
   state.counters["frame_p99_ms"] = Percentile(frameMs, 0.99);
   state.counters["box2d_ms"] = box2d50;
+  // Box2D's own step inside the game's frame, with our contact listener: a check that the
+  // bare world does the same work.
+  state.counters["box2d_in_frame_ms"] = Percentile(insideMs, 0.5);
   state.counters["ratio"] = box2d50 > 0 ? frame50 / box2d50 : 0;
   state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
   state.counters["goblins"] = static_cast<double>(enemies) / static_cast<double>(frames);

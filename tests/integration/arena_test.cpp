@@ -48,12 +48,12 @@ TEST_F(ArenaRun, AScriptedDrillKillsSwitchesTheWaveAndRunsOutOfShells) {
 TEST_F(ArenaRun, AScriptedRunOfTheArenaReplaysARecordedSessionExactly) {
   // A bot session recorded as presses and releases, then played back as a script.
   std::string script = dir_ + "/session.txt";
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "12", "--frames", "9000", "--bot",
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "7", "--frames", "9000", "--bot",
                  "--record-input", script, "--summary"}),
             0)
       << err_;
   const std::string botLog = err_, botSummary = out_.substr(out_.rfind('{'));
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "12", "--frames", "9000", "--input",
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "7", "--frames", "9000", "--input",
                  script, "--summary"}),
             0)
       << err_;

@@ -1,9 +1,11 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/physics/collision_layers.h"
 
 namespace engine {
 namespace {
@@ -125,6 +127,15 @@ void WarnAboutShape(const Collider2D& c, const ShapeInputs& in) {
                       in.kind == ShapeKind::Circle ? "radius" : "size"));
 }
 
+b2Filter FilterOf(const std::string& layer) {
+  const CollisionLayers& layers = CollisionLayers::Game();
+  const int index = layers.Resolve(layer);
+  b2Filter f;
+  f.categoryBits = layers.Category(index);
+  f.maskBits = layers.Mask(index);
+  return f;
+}
+
 Collider2D* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
@@ -137,6 +148,7 @@ PhysicsSystem::Impl::Impl(PhysicsSystem* o) : owner(o) {
   world.SetContactListener(this);
   // A resting body must still be seen by a trigger that grows or moves over it.
   world.SetAllowSleeping(false);
+  world.SetContinuousPhysics(false);  // switched on by the first step that needs it
   // Working sizes for a crowded arena, so that play does not grow them.
   bodies.reserve(1024);
   colliders.reserve(2048);
@@ -380,6 +392,7 @@ void PhysicsSystem::Impl::Attach(Collider2D* c) {
   fd.friction = NonNegative(in.friction);
   fd.restitution = NonNegative(in.bounciness);
   fd.isSensor = in.trigger;
+  fd.filter = FilterOf(c->layer);
   fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
   b2Fixture* f = body->CreateFixture(&fd);
   c->fixture_ = f;
@@ -387,7 +400,8 @@ void PhysicsSystem::Impl::Attach(Collider2D* c) {
   c->fixtureSerial_ = nextSerial++;
   if (nextSerial == 0) nextSerial = 1;
   c->record_ = static_cast<int>(colliders.size());
-  colliders.push_back({c, f, body, rb, in, own ? ChainVersion(c->transform(), nullptr) : 0u});
+  colliders.push_back(
+      {c, f, body, rb, in, own ? ChainVersion(c->transform(), nullptr) : 0u, c->layer});
   if (BodyRecord* r = RecordOf(rb)) UpdateMass(*r);
 }
 
@@ -478,23 +492,34 @@ void PhysicsSystem::Impl::Refresh(Collider2D* c) {
 void PhysicsSystem::Impl::Step(float dt) {
   if (!(dt > 0)) return;
   SyncBeforeStep();
+  const auto began = std::chrono::steady_clock::now();
   world.Step(dt, kVelocityIterations, kPositionIterations);
+  box2dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   WriteBack();
   Deliver();
 }
 
 void PhysicsSystem::Impl::SyncBeforeStep() {
+  bool sweep = false;
   for (BodyRecord& r : bodies) {
     const BodyTuning t = TuningOf(*r.rb);
     if (!(t == r.tuning)) ApplyTuning(r, t);
+    if (t.continuous && !sweep)
+      for (const b2Fixture* f = r.body->GetFixtureList(); f; f = f->GetNext())
+        if (!f->IsSensor()) sweep = true;
     // Dying bodies drop out at once, not at the end of the frame.
     if (r.rb->IsDestroyed() && r.body->IsEnabled()) r.body->SetEnabled(false);
     const std::uint32_t v = ChainVersion(r.rb->transform(), nullptr);
     if (v != r.version) PlaceFromTransform(r, v);
   }
+  if (world.GetContinuousPhysics() != sweep) world.SetContinuousPhysics(sweep);
   rebuild.clear();
   for (ColliderRecord& r : colliders) {
     Collider2D* c = r.collider;
+    if (c->layer != r.layer) {
+      r.layer = c->layer;
+      r.fixture->SetFilterData(FilterOf(r.layer));
+    }
     const ShapeInputs now =
         InputsOf(*c, r.inputs.kind, r.rb ? &r.rb->transform() : &c->transform());
     switch (Compare(r, now)) {
@@ -623,6 +648,10 @@ int PhysicsSystem::ContactCount() const {
 
 void* PhysicsSystem::NativeWorld() {
   return &impl_->world;
+}
+
+double PhysicsSystem::Box2DSeconds() const {
+  return impl_->box2dSeconds;
 }
 
 }  // namespace engine
