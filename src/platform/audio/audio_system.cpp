@@ -12,6 +12,7 @@ namespace engine {
 namespace {
 
 bool g_deviceAllowed = false;
+bool g_openAfterFirstFrame = false;
 bool g_warnedSilent = false;
 
 void FillFromMixer(void* mixer, Uint8* stream, int bytes) {
@@ -27,13 +28,18 @@ void AudioSystem::SetDeviceAllowed(bool allowed) {
 bool AudioSystem::DeviceAllowed() {
   return g_deviceAllowed;
 }
+void AudioSystem::SetOpenAfterFirstFrame(bool later) {
+  g_openAfterFirstFrame = later;
+}
 
 AudioSystem* AudioSystem::Of(World* world) {
   return world ? &world->GetService<AudioSystem>() : nullptr;
 }
 
 AudioSystem::AudioSystem() {
-  if (g_deviceAllowed) {
+  if (g_deviceAllowed && g_openAfterFirstFrame) {
+    opening_ = true;
+  } else if (g_deviceAllowed) {
     OpenDevice();
   } else if (!g_warnedSilent) {
     // Once per process: tests make many worlds.
@@ -83,8 +89,12 @@ void AudioSystem::Untrack(AudioSource* source) {
 }
 
 void AudioSystem::Render() {
+  if (opening_ && ++renders_ >= 2) {
+    opening_ = false;
+    OpenDevice();
+  }
   for (AudioSource* s : sources_) s->SyncFields();
-  if (device_ != 0) return;
+  if (device_ != 0 || opening_) return;
   World* world = World::Current();
   if (!world) return;
   pendingFrames_ += world->time().unscaledDeltaTime * static_cast<double>(Mixer::kSampleRate);

@@ -63,6 +63,7 @@ int Runtime::Start() {
   Settings::SetFolder(options_.dataDir.empty() ? Settings::DefaultFolder() : options_.dataDir);
 
   AudioSystem::SetDeviceAllowed(!options_.headless);
+  AudioSystem::SetOpenAfterFirstFrame(true);  // the first picture does not wait for it
   world_ = std::make_unique<World>();
   InstallSceneLoading(*world_);
   for (auto& h : onWorldCreated) h(*this);
