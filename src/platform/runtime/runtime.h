@@ -57,6 +57,8 @@ class Runtime {
 
   World& world() { return *world_; }
   const RunOptions& options() const { return options_; }
+  // True in the frame after which the run stops (a limit reached or a quit asked for).
+  bool LastFrame() const { return QuitRequested() || LimitReached(); }
   // Asks the loop to stop after the current frame.
   static void RequestQuit();
   static bool QuitRequested();
