@@ -271,7 +271,8 @@ void BM_ArenaCrowdedFrame(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(arena.world.ObjectCount());
   state.counters["bodies"] = game->GetBodyCount();
 }
-BENCHMARK(BM_ArenaCrowdedFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// A fixed number of frames, so that every run measures the same stretch of play.
+BENCHMARK(BM_ArenaCrowdedFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500);
 
 }  // namespace
 
