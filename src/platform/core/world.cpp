@@ -51,6 +51,7 @@ World::World() : previous_(current_) {
   startsRunning_.reserve(256);
   newComponents_.reserve(256);
   buckets_.reserve(128);
+  routines_.reserve(64);
   bucketOf_.assign(512, {nullptr, 0});
 }
 

@@ -219,6 +219,8 @@ class World {
     bool cancelled = false;
   };
   struct RunningRoutine {
+    static void* operator new(std::size_t size) { return SmallPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) { SmallPool::Free(p, size); }
     Handle owner;
     Routine routine;
     bool stopped = false;
