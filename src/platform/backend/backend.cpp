@@ -190,6 +190,9 @@ bool InstallBackend(Runtime& runtime) {
     Log::Error("Cannot draw: " + error);
     return false;
   }
+  if (options.timings)
+    Log::Info("Start-up: the window and its renderer were ready {0} ms after the process started",
+              Backend::Rounded(Runtime::MillisecondsSinceProcessStart()));
   b->refreshRate = RefreshRateOf(b->window->Handle());
   b->shots = options.screenshots;
   b->taken.assign(b->shots.size(), false);
