@@ -173,8 +173,14 @@ void World::PlaceBucket(const std::type_info* type, std::uint32_t index) {
   bucketOf_[i] = {type, index};
 }
 
-std::vector<std::int8_t>& World::MatchesOf(const std::type_info& type) {
-  return matches_[&type];
+World::Matches& World::MatchesOf(const std::type_info& type) {
+  auto [it, added] = matches_.try_emplace(&type);
+  if (added) {
+    // Room for every type of a game, so that a type first met in play grows nothing.
+    it->second.yes.reserve(32);
+    it->second.unknown.reserve(256);
+  }
+  return it->second;
 }
 
 void World::MergeNewComponents() {

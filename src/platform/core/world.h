@@ -20,6 +20,7 @@
 // virtual call per component; types that do not override a call drop out of its list.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,18 +105,27 @@ class World {
   template <class T>
   void FindComponents(std::vector<T*>* out) {
     out->clear();
-    std::vector<std::int8_t>& matches = MatchesOf(typeid(T));
-    if (matches.size() < buckets_.size()) matches.resize(buckets_.size(), kMatchUnknown);
-    for (std::size_t i = 0; i < buckets_.size(); ++i) {
-      const TypeBucket& b = buckets_[i];
-      if (b.items.empty() || matches[i] == kMatchNo) continue;
-      for (Component* c : b.items) {
-        if (!c) continue;
-        if (matches[i] == kMatchUnknown) matches[i] = TypeCast<T>(c) ? kMatchYes : kMatchNo;
-        if (matches[i] == kMatchNo) break;
-        if (!c->IsDestroyed()) out->push_back(TypeCast<T>(c));
+    Matches& m = MatchesOf(typeid(T));
+    if (m.examined < buckets_.size() || !m.unknown.empty()) {
+      // Which types are a T is found once, with a component of the type at hand.
+      auto classify = [&](std::uint32_t i) {
+        for (Component* c : buckets_[i].items)
+          if (c) {
+            if (TypeCast<T>(c)) m.yes.push_back(i);
+            return true;
+          }
+        return false;
+      };
+      std::erase_if(m.unknown, classify);
+      for (; m.examined < buckets_.size(); ++m.examined) {
+        const auto i = static_cast<std::uint32_t>(m.examined);
+        if (!classify(i)) m.unknown.push_back(i);
       }
+      std::sort(m.yes.begin(), m.yes.end());
     }
+    for (std::uint32_t i : m.yes)
+      for (Component* c : buckets_[i].items)
+        if (c && !c->IsDestroyed()) out->push_back(TypeCast<T>(c));
   }
   // A live object by path of names from a root, "Canvas/PauseButton".
   Object* FindByPath(std::string_view path) const;
@@ -271,9 +281,13 @@ class World {
     PoolVector<Component*> items;
     bool holes = false;
   };
-  static constexpr std::int8_t kMatchUnknown = 0, kMatchYes = 1, kMatchNo = 2;
-  // Per queried type, per bucket: whether the bucket's type is one.
-  std::vector<std::int8_t>& MatchesOf(const std::type_info& type);
+  // Per queried type: the buckets whose type is one, and those not yet known (empty when
+  // looked at).
+  struct Matches {
+    std::size_t examined = 0;
+    std::vector<std::uint32_t> yes, unknown;
+  };
+  Matches& MatchesOf(const std::type_info& type);
   static constexpr std::uint32_t kNoBucket = ~0u;
   std::size_t BucketHash(const std::type_info* type) const;
   std::uint32_t FindBucket(const std::type_info* type) const;
@@ -311,7 +325,7 @@ class World {
   std::vector<TypeBucket> buckets_;
   // Open addressing from a dynamic type to its bucket; room for every type a game has.
   std::vector<std::pair<const std::type_info*, std::uint32_t>> bucketOf_;
-  std::unordered_map<const std::type_info*, std::vector<std::int8_t>> matches_;
+  std::unordered_map<const std::type_info*, Matches> matches_;
   bool listsDirty_ = false;
 
   std::vector<DelayedCall> calls_;

@@ -81,6 +81,16 @@ TEST(TypeLookup, TheWorldListsLiveComponentsByType) {
   Lamp* lamp = world.CreateObject("Lamp")->AddComponent<Lamp>();
   world.FindComponents(&tinted);
   EXPECT_EQ(tinted, (std::vector<Tinted*>{static_cast<Tinted*>(lamp)}));
+
+  // A type asked about for the first time while every component of it is gone.
+  world.Destroy(&lamp->object());
+  RunFrames(world, 1);
+  std::vector<Lamp*> lamps;
+  world.FindComponents(&lamps);
+  EXPECT_TRUE(lamps.empty());
+  Lamp* again = world.CreateObject("Again")->AddComponent<Lamp>();
+  world.FindComponents(&lamps);
+  EXPECT_EQ(lamps, (std::vector<Lamp*>{again}));
 }
 
 TEST(TypeLookup, NamesSurviveTheirObjectsBeingCopiedRenamedAndFreed) {
