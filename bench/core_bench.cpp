@@ -1,16 +1,22 @@
-// Engine core costs: frame dispatch against a plain loop, event raises, template copies.
+// Engine core costs: frame dispatch against a loop that really calls, event raises, template
+// copies through their whole life.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "platform/core/event.h"
+#include "platform/core/heap_count.h"
 #include "platform/core/world.h"
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
 #include "platform/data/reflect.h"
 
-namespace {
+// Outside any anonymous namespace on purpose: with every implementation of an interface in
+// sight, the optimiser turns a loop of virtual calls into a loop of increments.
+namespace bench_dispatch {
 
 struct PlainBase {
   virtual ~PlainBase() = default;
@@ -28,31 +34,62 @@ class Ticker : public engine::Component, public PlainBase {
   void Update() override { ++ticks; }
 };
 
+}  // namespace bench_dispatch
+
+namespace {
+
+using bench_dispatch::PlainBase;
+using bench_dispatch::Ticker;
+using Clock = std::chrono::steady_clock;
+
 constexpr int kComponents = 10000;
 
-// A world frame with 10,000 updating components (nothing else in the scene).
-void BM_WorldFrame10kUpdates(benchmark::State& state) {
-  engine::World world;
-  for (int i = 0; i < kComponents; ++i) world.CreateObject("T")->AddComponent<Ticker>();
-  world.RunFrame(1.0f / 60);
-  for (auto _ : state) world.RunFrame(1.0f / 60);
-  state.SetItemsProcessed(state.iterations() * kComponents);
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
 }
-BENCHMARK(BM_WorldFrame10kUpdates);
 
-// The yardstick: a plain loop of virtual calls to the same 10,000 components.
-void BM_PlainLoop10kVirtualCalls(benchmark::State& state) {
+// The yardstick calls every component through a virtual call that the optimiser cannot see
+// through (the pointer is laundered on each call), so the ratio is what the world's frame adds
+// to the call itself: the running check, the frame's other phases, the bookkeeping. Both
+// loops run in each iteration over the same components, so they see the same caches; the
+// reported time is the world frame's, the counters give both medians and their ratio.
+void BM_FrameDispatch10kVsVirtualCalls(benchmark::State& state) {
   engine::World world;
   std::vector<PlainBase*> list;
-  for (int i = 0; i < kComponents; ++i)
+  for (int i = 0; i < kComponents; ++i) {
     list.push_back(world.CreateObject("T")->AddComponent<Ticker>());
-  for (auto _ : state) {
-    for (PlainBase* p : list) p->Tick();
-    benchmark::ClobberMemory();
   }
+  world.RunFrame(1.0f / 60);
+  std::vector<double> worldNs, plainNs;
+  worldNs.reserve(1 << 16);
+  plainNs.reserve(1 << 16);
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    world.RunFrame(1.0f / 60);
+    const auto b = Clock::now();
+    for (PlainBase* p : list) {
+      benchmark::DoNotOptimize(p);
+      p->Tick();
+    }
+    benchmark::ClobberMemory();
+    const auto c = Clock::now();
+    const double w = std::chrono::duration<double, std::nano>(b - a).count();
+    const double l = std::chrono::duration<double, std::nano>(c - b).count();
+    if (worldNs.size() < worldNs.capacity()) {
+      worldNs.push_back(w);
+      plainNs.push_back(l);
+    }
+    state.SetIterationTime(w * 1e-9);
+  }
+  const double wm = Median(worldNs), pm = Median(plainNs);
+  state.counters["world_us"] = wm / 1000;
+  state.counters["calls_us"] = pm / 1000;
+  state.counters["ratio"] = pm > 0 ? wm / pm : 0;
   state.SetItemsProcessed(state.iterations() * kComponents);
 }
-BENCHMARK(BM_PlainLoop10kVirtualCalls);
+BENCHMARK(BM_FrameDispatch10kVsVirtualCalls)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 class Listener : public engine::Component {
  public:
@@ -71,24 +108,32 @@ void BM_EventRaise100Listeners(benchmark::State& state) {
 }
 BENCHMARK(BM_EventRaise100Listeners);
 
-void BM_CopyFiveObjectTemplate(benchmark::State& state) {
+// A template copy through its whole life, all of it timed: the copy with its wake and enable,
+// the frame that starts it, then its destruction at the end of a frame. 64 copies live at
+// a time, as projectiles and effects do in the arena.
+void BM_TemplateCopyWakeStartDestroy(benchmark::State& state) {
   engine::Assets::AddRoot(WB_BENCH_FIXTURES);
   engine::World world;
   const engine::Template& t = engine::Templates::Get("BenchFiveObjects");
-  std::vector<engine::Object*> made;
-  made.reserve(1024);
-  for (auto _ : state) {
-    made.push_back(engine::Instantiate(t, engine::Vec3{1, 2, 0}));
-    if (made.size() == 1024) {
-      state.PauseTiming();
-      for (auto* o : made) world.Destroy(o);
-      world.RunFrame(1.0f / 60);
-      made.clear();
-      state.ResumeTiming();
-    }
-  }
+  constexpr int kBatch = 64;
+  engine::Object* made[kBatch];
+  auto lifetime = [&] {
+    for (int i = 0; i < kBatch; ++i) made[i] = engine::Instantiate(t, engine::Vec3{1, 2, 0});
+    world.RunFrame(1.0f / 60);
+    for (int i = 0; i < kBatch; ++i) world.Destroy(made[i]);
+    world.RunFrame(1.0f / 60);
+  };
+  for (int i = 0; i < 4; ++i) lifetime();  // pools and lists reach their working size
+  const auto allocationsBefore = engine::HeapCount::ThisThread();
+  for (auto _ : state) lifetime();
+  const auto allocations = engine::HeapCount::ThisThread() - allocationsBefore;
+  const double copies = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["allocs/copy"] = static_cast<double>(allocations) / copies;
+  state.counters["ns/copy"] =
+      benchmark::Counter(copies, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_CopyFiveObjectTemplate);
+BENCHMARK(BM_TemplateCopyWakeStartDestroy)->Unit(benchmark::kMicrosecond);
 
 // Named messages and delayed calls go through the type table: an object of four components,
 // one of which receives the message.

@@ -3,36 +3,10 @@
 // at the hero by code, as a fresh shot would be, so the numbers stay steady.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "platform/core/heap_count.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
-
-namespace {
-
-// Heap allocations made through operator new (Box2D's own allocator is not counted).
-std::atomic<long long> gAllocations{0};
-
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that and warns.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -124,12 +98,12 @@ void BM_ArenaPhysicsStep(benchmark::State& state) {
     return n;
   };
   const long long reportsBefore = count();
-  const long long allocationsBefore = gAllocations.load();
+  const auto allocationsBefore = HeapCount::ThisThread();
   for (auto _ : state) {
     arena.world.RunFrame(1.0f / 60.0f);  // exactly one physics step
     ++steps;
   }
-  const long long allocations = gAllocations.load() - allocationsBefore;
+  const auto allocations = HeapCount::ThisThread() - allocationsBefore;
   reports = count() - reportsBefore;
   state.counters["bodies"] = physics.BodyCount();
   state.counters["contacts"] = physics.ContactCount();

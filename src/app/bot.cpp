@@ -104,12 +104,27 @@ bool Bot::NavigateScreens() {
   return true;
 }
 
+Bot::Bot(int runs) : runs_(runs) {
+  heroes_.reserve(4);
+  beings_.reserve(256);
+  projectiles_.reserve(512);
+  powerUps_.reserve(64);
+}
+
 void Bot::PollInput() {
   if (NavigateScreens()) return;
   using engine::Vec2;
   engine::World& world = *engine::World::Current();
-  engine::Object* heroObject = world.FindWithTag("Player");
-  PlayerController* hero = heroObject ? heroObject->GetComponent<PlayerController>() : nullptr;
+  // Everything it looks at comes from the world's lists by type, not from a walk over every
+  // object (most of which are floor tiles).
+  world.FindComponents(&heroes_);
+  PlayerController* hero = nullptr;
+  for (PlayerController* p : heroes_)
+    if (p->object().ActiveInHierarchy() && p->object().CompareTag("Player")) {
+      hero = p;
+      break;
+    }
+  engine::Object* heroObject = hero ? &hero->object() : nullptr;
   auto release = [&] {
     engine::Input::PointerUp(kOffUi);
     holding_ = false;
@@ -145,9 +160,12 @@ void Bot::PollInput() {
   bool aimed = false;
   float threatAngle = 999;
   bool landingSafe = true;
-  for (engine::Object* o : world.FindAllWithTag("Enemy")) {
-    auto* lb = o->GetComponent<Whirlboom::LivingBeing>();
-    if (!lb || !lb->IsAlive()) continue;
+  world.FindComponents(&beings_);
+  for (Whirlboom::LivingBeing* lb : beings_) {
+    engine::Object* o = &lb->object();
+    if (!o->ActiveInHierarchy() || !o->CompareTag("Enemy")) continue;
+    // The first being of the object, as a look-up by component would find.
+    if (o->GetComponent<Whirlboom::LivingBeing>() != lb || !lb->IsAlive()) continue;
     Vec2 to = o->transform.Position().xy() - pos;
     float d = to.Length();
     nearest = std::min(nearest, d);
@@ -172,9 +190,10 @@ void Bot::PollInput() {
 
   // A fireball that will pass close within a second: dodge it sideways with the recoil.
   bool dodge = false;
-  for (const auto& o : world.Objects()) {
-    auto* p = o->GetComponent<Whirlboom::Projectile>();
-    if (!p || o->IsDestroyed() || p->enemyTag != "Player") continue;
+  world.FindComponents(&projectiles_);
+  for (Whirlboom::Projectile* p : projectiles_) {
+    engine::Object* o = &p->object();
+    if (o->GetComponent<Whirlboom::Projectile>() != p || p->enemyTag != "Player") continue;
     Vec2 mp = o->transform.Position().xy();
     Vec2 dir = p->startingDirection.Normalized();
     float along = Vec2::Dot(pos - mp, dir);
@@ -201,9 +220,11 @@ void Bot::PollInput() {
     // Nothing to shoot at: ride the kick towards a power-up lying near, or back to the middle.
     Vec2 goal;
     float best = 1e9f;
-    for (const auto& o : world.Objects()) {
-      auto* pu = o->GetComponent<Whirlboom::BasePowerUp>();
-      if (!pu || o->IsDestroyed() || pu->IsPickedUp()) continue;
+    world.FindComponents(&powerUps_);
+    for (Whirlboom::BasePowerUp* pu : powerUps_) {
+      engine::Object* o = &pu->object();
+      if (o->GetComponent<Whirlboom::BasePowerUp>() != pu || o->IsDestroyed() || pu->IsPickedUp())
+        continue;
       float d = Vec2::Distance(o->transform.Position().xy(), pos);
       if (d < best) {
         best = d;

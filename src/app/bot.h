@@ -9,14 +9,23 @@
 // the menu after a victory. With a run limit it quits once that many runs have ended.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/world.h"
+
+class PlayerController;
+namespace Whirlboom {
+class LivingBeing;
+class Projectile;
+class BasePowerUp;
+}  // namespace Whirlboom
 
 namespace app {
 
 class Bot : public engine::Service {
  public:
   // runs: quit after this many runs have ended (game over or victory); 0: play on.
-  explicit Bot(int runs = 0) : runs_(runs) {}
+  explicit Bot(int runs = 0);
   void PollInput() override;
 
  private:
@@ -39,6 +48,11 @@ class Bot : public engine::Service {
   const char* waitingFor_ = nullptr;  // the button it means to click
   long long clickAt_ = 0;
   long long busyUntil_ = 0;  // after a click, while the screens change
+  // Kept between frames, so a look at the arena allocates nothing.
+  std::vector<PlayerController*> heroes_;
+  std::vector<Whirlboom::LivingBeing*> beings_;
+  std::vector<Whirlboom::Projectile*> projectiles_;
+  std::vector<Whirlboom::BasePowerUp*> powerUps_;
 };
 
 }  // namespace app

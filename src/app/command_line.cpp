@@ -111,6 +111,7 @@ const char* Usage() {
          "  --replay-gif FILE      at exit, write the replay of the latest death as a GIF\n"
          "  --summary              print a JSON summary line at exit\n"
          "  --debug                show the development tools (cheats) in any build\n"
+         "  --timings              log the start-up time (and the input latency at exit)\n"
          "  --data-dir DIR         folder of the stored settings\n"
          "  --assets DIR           a data folder searched before the game's own\n"
          "  --screenshot FILE[@N]  write a PNG of frame N (default: the last frame)\n"
@@ -148,6 +149,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
       o.debug = true;
     } else if (a == "--fail-on-error") {
       o.failOnError = true;
+    } else if (a == "--timings") {
+      o.timings = true;
     } else if (a == "--scene") {
       if (!value(&o.scene)) return false;
     } else if (a == "--seed") {

@@ -9,6 +9,7 @@
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "combat/projectile.h"
+#include "platform/core/heap_count.h"
 #include "platform/core/time.h"
 #include "run/gif_recorder.h"
 #include "run/level_controller.h"
@@ -16,8 +17,17 @@
 namespace app {
 namespace {
 
+// Frames left out of the allocation count: loading, first copies of every template, pools and
+// lists growing to their working size.
+constexpr long long kWarmUpFrames = 600;
+
 struct Tally {
   std::size_t maxLiveObjects = 0;
+  // Heap allocations of the main thread at the end of the warm-up and of the latest frame.
+  std::uint64_t allocationsAtWarmUp = 0;
+  std::uint64_t allocationsNow = 0;
+  long long warmUpFrame = -1;
+  long long lastFrame = 0;
   engine::Ref<Whirlboom::EnemySpawner> spawner;
   engine::Ref<Whirlboom::LevelController> level;
   int kills = 0;      // of the runs before the current one
@@ -55,6 +65,16 @@ void InstallSummary(engine::Runtime& runtime) {
   auto tally = std::make_shared<Tally>();
   runtime.afterFrame.push_back([tally](engine::Runtime& rt) {
     engine::World& w = rt.world();
+    const long long frame = w.time().frameCount;
+    // A short run counts its second half.
+    const long long warmUp =
+        rt.options().frames ? std::min(kWarmUpFrames, *rt.options().frames / 2) : kWarmUpFrames;
+    if (frame == warmUp) {
+      tally->warmUpFrame = frame;
+      tally->allocationsAtWarmUp = engine::HeapCount::ThisThread();
+    }
+    tally->lastFrame = frame;
+    tally->allocationsNow = engine::HeapCount::ThisThread();
     tally->maxLiveObjects = std::max(tally->maxLiveObjects, w.ObjectCount());
     if (!tally->hero) {
       // A new hero after a restart is counted on top.
@@ -74,9 +94,11 @@ void InstallSummary(engine::Runtime& runtime) {
   });
   runtime.onExit.push_back([tally](engine::Runtime& rt) {
     engine::World& w = rt.world();
+    std::vector<Whirlboom::Projectile*> found;
+    w.FindComponents(&found);
     int projectiles = 0;
-    for (const auto& o : w.Objects())
-      if (!o->IsDestroyed() && o->GetComponent<Whirlboom::Projectile>()) ++projectiles;
+    for (Whirlboom::Projectile* p : found)
+      if (p->object().GetComponent<Whirlboom::Projectile>() == p) ++projectiles;
     nlohmann::json j;
     j["frames"] = w.time().frameCount;
     j["gameSeconds"] = w.time().scaledTime;
@@ -97,6 +119,13 @@ void InstallSummary(engine::Runtime& runtime) {
     j["victories"] = tally->victories;
     const engine::ClipRef clip = GifRecorder::LatestClip();
     j["clipFrames"] = clip ? clip->FrameCount() : 0;
+    // Main-thread heap allocations per frame after the warm-up (null when the run was too short).
+    if (tally->warmUpFrame >= 0 && tally->lastFrame > tally->warmUpFrame) {
+      const double n = static_cast<double>(tally->allocationsNow - tally->allocationsAtWarmUp);
+      j["allocationsPerFrame"] = n / static_cast<double>(tally->lastFrame - tally->warmUpFrame);
+    } else {
+      j["allocationsPerFrame"] = nullptr;
+    }
     std::printf("%s\n", j.dump().c_str());
     std::fflush(stdout);
   });

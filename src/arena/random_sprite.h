@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/pool.h"
 #include "platform/render/sprite.h"
 
 namespace _local::Scripts {
 
 class RandomSprite : public engine::Component {
  public:
-  std::vector<const engine::Sprite*> sprites;
+  // From the small pool: a copy of the list comes with every splat.
+  engine::PoolVector<const engine::Sprite*> sprites;
   // Also flip the picture at random, for twice the variety.
   bool randomFlip = false;
 

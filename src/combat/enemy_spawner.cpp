@@ -46,14 +46,14 @@ void EnemySpawner::WarnOnce(bool& flag, const char* what) {
 void EnemySpawner::Update() {
   if (_enemiesKilled >= _killsToSwitchToNextSettings) {
     ++_activeSettingsIndex;
-    engine::Log::Info(engine::Format("{0} enemies killed. Switching to new settings - {1}",
-                                     _enemiesKilled, _activeSettingsIndex));
+    engine::Log::Info("{0} enemies killed. Switching to new settings - {1}", _enemiesKilled,
+                      _activeSettingsIndex);
     std::size_t next = static_cast<std::size_t>(_activeSettingsIndex) + 1;
     _killsToSwitchToNextSettings =
         next < spawnerSettingList.size() ? spawnerSettingList[next].killCountToEnable : INT_MAX;
   }
   if (engine::Time::FrameCount() % 20 == 0)
-    _enemiesOnScreen = static_cast<int>(engine::FindAllWithTag(enemyTag).size());
+    _enemiesOnScreen = static_cast<int>(engine::World::Current()->CountWithTag(enemyTag));
   if (_bossSpawned) return;
   if (_enemiesKilled >= numberOfKillsToSpawnBoss) {
     SpawnBoss();

@@ -28,7 +28,7 @@ void RewardController::PhysicsStep() {
 }
 
 void RewardController::KillStreakHandler(int killCount) {
-  engine::Log::Info(engine::Format("Kill streak {0}x!", killCount));
+  engine::Log::Info("Kill streak {0}x!", killCount);
 }
 
 void RewardController::EnemyKilled(LivingBeing* enemyBeing) {
@@ -42,9 +42,8 @@ void RewardController::EnemyKilled(LivingBeing* enemyBeing) {
 
 void RewardController::RollAndDropPowerUp(engine::Vec2 spawnPosition) {
   if (_killsSinceLastPowerupDrop > maximumKillsWithoutPowerups) {
-    engine::Log::Info(
-        engine::Format("Spawning powerup since there was {0} kills since last powerup",
-                       _killsSinceLastPowerupDrop));
+    engine::Log::Info("Spawning powerup since there was {0} kills since last powerup",
+                      _killsSinceLastPowerupDrop);
     DropPowerUp(spawnPosition);
     return;
   }
@@ -52,7 +51,7 @@ void RewardController::RollAndDropPowerUp(engine::Vec2 spawnPosition) {
   if (_killStreak >= minKillsForStreak) chance += killStreakDropChanceModifier * _killStreak;
   float rolled = engine::Random::Range(0.0f, 1.0f);
   if (rolled > chance) return;
-  engine::Log::Info(engine::Format("Successfull roll: chance {0}, rolled {1}", chance, rolled));
+  engine::Log::Info("Successfull roll: chance {0}, rolled {1}", chance, rolled);
   DropPowerUp(spawnPosition);
 }
 

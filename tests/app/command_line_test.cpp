@@ -19,7 +19,8 @@ TEST(CommandLine, ParsesEveryOption) {
       {"--headless", "--scene",      "Game",      "--seed",         "7",       "--frames",
        "120",        "--input",      "in.txt",    "--data-dir",     "/tmp/d",  "--log-level",
        "warning",    "--screenshot", "a.png@30",  "--screenshot",   "b.png",   "--bot",
-       "--summary",  "--size",       "1600x2600", "--record-input", "rec.txt", "--debug"},
+       "--summary",  "--size",       "1600x2600", "--record-input", "rec.txt", "--debug",
+       "--timings"},
       &o, &help, &error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -32,7 +33,7 @@ TEST(CommandLine, ParsesEveryOption) {
   ASSERT_EQ(o.screenshots.size(), 2u);
   EXPECT_EQ(o.screenshots[0].frame, 30);
   EXPECT_EQ(o.screenshots[1].frame, -1);
-  EXPECT_TRUE(o.bot && o.summary && o.debug);
+  EXPECT_TRUE(o.bot && o.summary && o.debug && o.timings);
   EXPECT_EQ(o.recordInputFile, "rec.txt");
   EXPECT_EQ(o.width, 1600);
   EXPECT_EQ(o.height, 2600);

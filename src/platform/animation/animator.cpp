@@ -17,6 +17,7 @@
 
 #include "platform/animation/controller.h"
 #include "platform/core/log.h"
+#include "platform/core/pool.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/data/field_codec.h"
@@ -68,11 +69,15 @@ Values Sample(const AnimTrack& track, double t) {
 
 }  // namespace
 
-// Playback of one animator. Lives behind the component so that animator.h stays small.
+// Playback of one animator. Lives behind the component so that animator.h stays small; from
+// the small pool, like the component, since effects with animators come and go all the time.
 struct Animator::State {
+  static void* operator new(std::size_t size) { return SmallPool::Allocate(size); }
+  static void operator delete(void* p, std::size_t size) { SmallPool::Free(p, size); }
+
   Animator& self;
   const AnimatorController* controller = nullptr;  // what the rest was built for
-  std::vector<float> values;                       // parameter values, by index
+  PoolVector<float> values;                        // parameter values, by index
   int current = -1;
   double time = 0;  // seconds since the state began, loops unwrapped (a start offset included)
   // Event occurrences before the cursor have fired; the one exactly at it too unless
@@ -82,8 +87,8 @@ struct Animator::State {
   std::uint64_t generation = 0;  // bumped by every state change
   float fadeLength = 0;          // > 0 while cross-fading tracks
   float fadeElapsed = 0;
-  std::vector<Values> fadeFrom;   // per track of the current state
-  std::vector<Binding> bindings;  // per controller target
+  PoolVector<Values> fadeFrom;   // per track of the current state
+  PoolVector<Binding> bindings;  // per controller target
   std::set<const AnimEvent*> reportedMissing;
 
   State(Animator& a, const AnimatorController* c) : self(a) { Reset(c); }
@@ -158,11 +163,11 @@ struct Animator::State {
     b.object = Ref<Object>(o);
     if (Tintable* t = o->GetComponent<Tintable>()) {
       b.tint = t;
-      b.tintOwner = Ref<Component>(dynamic_cast<Component*>(t));
+      b.tintOwner = Ref<Component>(TypeCast<Component>(t));
     }
     if (SpriteTarget* s = o->GetComponent<SpriteTarget>()) {
       b.sprite = s;
-      b.spriteOwner = Ref<Component>(dynamic_cast<Component*>(s));
+      b.spriteOwner = Ref<Component>(TypeCast<Component>(s));
     }
     return b;
   }

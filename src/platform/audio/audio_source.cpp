@@ -50,18 +50,33 @@ void AudioSource::Wake() {
 void AudioSource::OnDisable() {
   if (Mixer* m = MixerOf(); m && voice_) m->Stop(voice_);
   voice_ = 0;
+  pending_ = nullptr;
 }
 
 void AudioSource::OnDestroy() {
   if (Mixer* m = MixerOf(); m && voice_) m->Stop(voice_);
   voice_ = 0;
+  pending_ = nullptr;
   if (tracked_ && system_) system_->Untrack(this);
   tracked_ = false;
 }
 
+bool AudioSource::Playable(const AudioClip& c, bool waitForIt) {
+  if (c.Rendered()) return true;
+  // Nothing is made for a run that cannot be heard.
+  if (!system_ || !system_->Audible()) return false;
+  if (waitForIt) {
+    AudioClips::Render(c);
+  } else {
+    AudioClips::Prepare(c, true);
+    if (!AudioClips::RendersInBackground()) AudioClips::Render(c);
+  }
+  return c.Rendered();
+}
+
 void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
   Mixer* m = MixerOf();
-  if (!m || !c) return;
+  if (!m || !c || !Playable(*c, true)) return;
   SyncFields();
   VoiceStart s;
   s.clip = c;
@@ -74,7 +89,9 @@ void AudioSource::PlayOneShot(const AudioClip* c, float volumeScale) {
 }
 
 void AudioSource::PlayOneShotNamed(std::string clipName) {
-  PlayOneShot(&AudioClips::Get(clipName), 1);
+  const AudioClip* c = AudioClips::Declare(clipName);
+  if (!c) AudioClips::Get(clipName);  // says which clip is missing
+  PlayOneShot(c, 1);
 }
 
 void AudioSource::Play() {
@@ -83,15 +100,32 @@ void AudioSource::Play() {
   SyncFields();
   if (voice_) m->Stop(voice_);
   voice_ = 0;
+  pending_ = nullptr;
   if (paused_) {
     paused_ = false;
     m->SetOwnerPaused(owner_, false);
   }
   if (!clip) return;
+  pending_ = clip;
+  if (!Playable(*clip, false)) {
+    // Music takes a while to make: it starts once made, and the frames go on meanwhile. A run
+    // that cannot be heard does not make it at all.
+    if (!system_->Audible()) pending_ = nullptr;
+    return;
+  }
+  StartPending();
+}
+
+void AudioSource::StartPending() {
+  const AudioClip* c = pending_;
+  Mixer* m = MixerOf();
+  if (!c || !m || !c->Rendered()) return;
+  pending_ = nullptr;
   VoiceStart s;
-  s.clip = clip;
+  s.clip = c;
   s.ownerGain = CleanVolume(volume);
   s.loop = loop;
+  s.paused = paused_;
   s.owner = owner_;
   voice_ = m->Start(s);
   appliedLoop_ = loop;
@@ -100,6 +134,7 @@ void AudioSource::Play() {
 void AudioSource::Stop() {
   paused_ = false;
   voice_ = 0;
+  pending_ = nullptr;
   if (Mixer* m = MixerOf()) m->StopOwner(owner_, true);
 }
 
@@ -114,6 +149,7 @@ void AudioSource::Resume() {
 }
 
 bool AudioSource::IsPlaying() const {
+  if (pending_) return !paused_;
   if (!voice_ || paused_) return false;
   Mixer* m = MixerOf();
   return m && m->IsActive(voice_);
@@ -136,6 +172,7 @@ float AudioSource::PlaybackTime() const {
 }
 
 void AudioSource::SyncFields() {
+  if (pending_ && pending_->Rendered()) StartPending();
   if (volume != appliedVolume_) {
     appliedVolume_ = volume;
     if (Mixer* m = MixerOf()) m->SetOwnerGain(owner_, CleanVolume(volume));

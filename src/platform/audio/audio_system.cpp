@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 bool g_deviceAllowed = false;
+bool g_openAfterFirstFrame = false;
 bool g_warnedSilent = false;
 
 void FillFromMixer(void* mixer, Uint8* stream, int bytes) {
@@ -28,6 +29,9 @@ void AudioSystem::SetDeviceAllowed(bool allowed) {
 bool AudioSystem::DeviceAllowed() {
   return g_deviceAllowed;
 }
+void AudioSystem::SetOpenAfterFirstFrame(bool later) {
+  g_openAfterFirstFrame = later;
+}
 
 AudioSystem* AudioSystem::Of(World* world) {
   return world ? &world->GetService<AudioSystem>() : nullptr;
@@ -36,7 +40,9 @@ AudioSystem* AudioSystem::Of(World* world) {
 AudioSystem::AudioSystem() {
   paused_ = !AppFocus::InFocus();
   focusListener_ = AppFocus::Changed().Add([this](bool inFocus) { SetPaused(!inFocus); });
-  if (g_deviceAllowed) {
+  if (g_deviceAllowed && g_openAfterFirstFrame) {
+    opening_ = true;
+  } else if (g_deviceAllowed) {
     OpenDevice();
   } else if (!g_warnedSilent) {
     // Once per process: tests make many worlds.
@@ -92,8 +98,12 @@ void AudioSystem::Untrack(AudioSource* source) {
 }
 
 void AudioSystem::Render() {
+  if (opening_ && ++renders_ >= 2) {
+    opening_ = false;
+    OpenDevice();
+  }
   for (AudioSource* s : sources_) s->SyncFields();
-  if (device_ != 0 || paused_) return;
+  if (device_ != 0 || paused_ || opening_) return;
   World* world = World::Current();
   if (!world) return;
   pendingFrames_ += world->time().unscaledDeltaTime * static_cast<double>(Mixer::kSampleRate);

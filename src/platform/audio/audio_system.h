@@ -1,7 +1,9 @@
 // The world's audio service: its mixer, the sound device, and the sources' live fields.
 // Rules:
 // - A sound device opens only where that is allowed: the runtime allows it for runs with a
-//   window; tests, tools and --headless runs never open one.
+//   window; tests, tools and --headless runs never open one. The runtime also has it opened
+//   after the first frame (finding a device can take a while), so voices started before that
+//   wait for it.
 // - Without a device (not allowed, no audio driver, a device that will not open) one warning
 //   line says so and the game goes on silent: each frame moves the mixer on by the frame's
 //   unscaled time, so sources keep their state as if they played.
@@ -29,6 +31,9 @@ class AudioSystem : public Service {
   // Whether audio systems made from now on may open a sound device (default: no).
   static void SetDeviceAllowed(bool allowed);
   static bool DeviceAllowed();
+  // Whether audio systems made from now on open their device at their second render rather
+  // than at once (default: at once).
+  static void SetOpenAfterFirstFrame(bool later);
   // The world's audio system, made on first use; null without a world.
   static AudioSystem* Of(World* world);
 
@@ -36,6 +41,8 @@ class AudioSystem : public Service {
   bool HasDevice() const { return device_ != 0; }
   // True while the app is out of focus: nothing is heard and the mixer stands still.
   bool Paused() const { return paused_; }
+  // A device plays, or is about to open: what is played can be heard.
+  bool Audible() const { return device_ != 0 || opening_; }
 
   void Render() override;
 
@@ -51,6 +58,8 @@ class AudioSystem : public Service {
   bool subsystemStarted_ = false;
   bool paused_ = false;
   ListenerId focusListener_ = 0;
+  bool opening_ = false;  // to open at the second render
+  int renders_ = 0;
   double pendingFrames_ = 0;
   std::vector<AudioSource*> sources_;
 };

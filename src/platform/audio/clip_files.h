@@ -28,6 +28,7 @@
 // - Level: "normalize" sets the peak in dB below full scale; "volume" scales instead.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/audio/audio.h"
@@ -35,12 +36,22 @@
 
 namespace engine::audio {
 
-// Renders a music file's data into a stereo clip (the name is left to the caller).
+// A file read and checked, not rendered: reading is quick, rendering is what takes time.
+struct MusicScore;
+struct EffectRecipe;
+
 // Throws DataError naming the file and the field.
+std::shared_ptr<const MusicScore> ReadMusic(const Json& j, const std::string& file);
+// A stereo clip (the name is left to the caller).
+AudioClip RenderMusic(const MusicScore& score);
+// Both at once.
 AudioClip SynthesizeMusic(const Json& j, const std::string& file);
 
-// Renders a sound-effect file's data into a mono clip. Throws DataError naming the file
-// and the field.
+// Throws DataError naming the file and the field.
+std::shared_ptr<const EffectRecipe> ReadEffect(const Json& j, const std::string& file);
+// A mono clip (the name is left to the caller).
+AudioClip RenderEffect(const EffectRecipe& recipe);
+// Both at once.
 AudioClip SynthesizeEffect(const Json& j, const std::string& file);
 
 }  // namespace engine::audio

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "platform/audio/clip_files.h"
@@ -191,7 +192,22 @@ OrderEntry ReadOrderEntry(const Json& j, const std::map<std::string, Pattern>& p
 
 }  // namespace
 
-AudioClip SynthesizeMusic(const Json& j, const std::string& file) {
+// Everything a music file says, checked; rendering it is the expensive part.
+struct MusicScore {
+  double tempo = 120;
+  int stepsPerBeat = 4;
+  double swing = 0;
+  bool loop = true;
+  float volume = 1;
+  bool normalize = false;
+  float normalizeDb = -12;
+  std::vector<Instrument> instruments;
+  std::map<std::string, Pattern> patterns;  // the order points into it
+  std::vector<OrderEntry> order;
+  std::size_t loopLength = 0;  // frames of one pass through the order
+};
+
+std::shared_ptr<const MusicScore> ReadMusic(const Json& j, const std::string& file) {
   ParamReader r(j, file, "");
   r.AllowOnly({"tempo", "stepsPerBeat", "swing", "normalize", "volume", "loop", "instruments",
                "patterns", "order"});
@@ -228,24 +244,43 @@ AudioClip SynthesizeMusic(const Json& j, const std::string& file) {
       FailAt(file, path, "a pattern name has only letters, digits and '_'");
     patterns[it.key()] = ReadPattern(it.value(), instruments, file, path);
   }
+  auto score = std::make_shared<MusicScore>();
+  score->patterns = std::move(patterns);
   const Json& oj = r.At("order");
   if (!oj.is_array() || oj.empty()) r.Fail("order", "expected a list of pattern names");
   std::vector<OrderEntry> order;
   for (std::size_t i = 0; i < oj.size(); ++i)
-    order.push_back(ReadOrderEntry(oj[i], patterns, file, Format("order[{0}]", i)));
+    order.push_back(ReadOrderEntry(oj[i], score->patterns, file, Format("order[{0}]", i)));
 
-  // Timeline.
   const double stepSeconds = 60.0 / tempo / stepsPerBeat;
-  auto stepTime = [&](long long s) {
-    return s * stepSeconds + ((s & 1) ? swing * stepSeconds : 0.0);
-  };
   long long totalSteps = 0;
   for (const OrderEntry& e : order) totalSteps += e.pattern->steps;
   if (totalSteps * stepSeconds > kMaxLoopSeconds)
     r.Fail("order", Format("the music lasts {0} s, more than the {1} s allowed",
                            static_cast<float>(totalSteps * stepSeconds), kMaxLoopSeconds));
-  const std::size_t loopLength =
+  score->tempo = tempo;
+  score->stepsPerBeat = stepsPerBeat;
+  score->swing = swing;
+  score->loop = loop;
+  score->volume = volume;
+  score->normalize = r.Has("normalize");
+  if (score->normalize) score->normalizeDb = r.Number("normalize", -12, -60, 0);
+  score->instruments = std::move(instruments);
+  score->order = std::move(order);
+  score->loopLength =
       static_cast<std::size_t>(std::llround(totalSteps * stepSeconds * kSampleRate));
+  return score;
+}
+
+AudioClip RenderMusic(const MusicScore& score) {
+  const double stepSeconds = 60.0 / score.tempo / score.stepsPerBeat;
+  const double swing = score.swing;
+  auto stepTime = [&](long long s) {
+    return s * stepSeconds + ((s & 1) ? swing * stepSeconds : 0.0);
+  };
+  const std::vector<Instrument>& instruments = score.instruments;
+  const std::vector<OrderEntry>& order = score.order;
+  const std::size_t loopLength = score.loopLength;
 
   // Each instrument renders into its own bus (its echo runs there), then is panned in.
   // Identical notes render once.
@@ -286,7 +321,7 @@ AudioClip SynthesizeMusic(const Json& j, const std::string& file) {
     }
   }
 
-  if (loop) {
+  if (score.loop) {
     // What rang past the end belongs to the start of the next pass.
     for (std::size_t i = loopLength * 2; i < stereo.size(); ++i)
       stereo[i % (loopLength * 2)] += stereo[i];
@@ -297,10 +332,10 @@ AudioClip SynthesizeMusic(const Json& j, const std::string& file) {
       end -= 2;
     stereo.resize(end);
   }
-  if (r.Has("normalize"))
-    NormalizePeak(stereo, r.Number("normalize", -12, -60, 0));
-  else if (volume != 1)
-    for (float& s : stereo) s *= volume;
+  if (score.normalize)
+    NormalizePeak(stereo, score.normalizeDb);
+  else if (score.volume != 1)
+    for (float& s : stereo) s *= score.volume;
   SoftLimit(stereo);
 
   AudioClip clip;
@@ -308,6 +343,10 @@ AudioClip SynthesizeMusic(const Json& j, const std::string& file) {
   clip.channels = 2;
   clip.samples = std::move(stereo);
   return clip;
+}
+
+AudioClip SynthesizeMusic(const Json& j, const std::string& file) {
+  return RenderMusic(*ReadMusic(j, file));
 }
 
 }  // namespace engine::audio

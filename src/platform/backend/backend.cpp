@@ -3,14 +3,31 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
 
 #include "platform/backend/gl_window.h"
 #include "platform/backend/screenshot.h"
+#include "platform/core/time.h"
 #include "platform/input/pointer_input.h"
 #include "platform/render/renderer.h"
 
 namespace engine {
 namespace {
+
+// The display's refresh rate; WB_DISPLAY_REFRESH=<hz> pretends another one (to try the pacing
+// for fast displays on any machine).
+int RefreshRateOf(SDL_Window* window) {
+  if (const char* fake = std::getenv("WB_DISPLAY_REFRESH")) {
+    const int hz = std::atoi(fake);
+    if (hz >= 30 && hz <= 480) return hz;
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 30)
+    return std::min(mode.refresh_rate, 480);
+  return 60;
+}
 
 struct Backend {
   std::shared_ptr<GlWindow> window;
@@ -18,26 +35,113 @@ struct Backend {
   Renderer* renderer = nullptr;        // then owned by the world
   long long presented = 0;
   Uint64 lastClock = 0;
-  Uint64 lastPresent = 0;
   int refreshRate = 60;
   std::vector<ScreenshotRequest> shots;
   std::vector<bool> taken;
 
-  void Present() {
+  // Pacing: the frame rate asked for, the swap interval chosen for it, the next frame's start.
+  int pacedFor = -1;
+  int swapInterval = 1;
+  Uint64 period = 0;  // performance-counter ticks of one frame
+  Uint64 nextFrame = 0;
+
+  // Latency: when this frame's input was read (and the oldest release waiting in it).
+  Uint64 polledAt = 0;
+  Uint32 releaseTicks = 0;
+  bool releaseSeen = false;
+  double latencySum = 0, latencyMax = 0;
+  double eventLatencySum = 0, eventLatencyMax = 0;
+  int latencyCount = 0, eventLatencyCount = 0;
+
+  // The display takes what it can show: every `k`th refresh when it refreshes k times as fast
+  // as the game runs (120 Hz plays at 60), else every refresh with the pacing below.
+  void ChoosePacing() {
+    const int target = Time::TargetFrameRate();
+    if (target == pacedFor) return;
+    pacedFor = target;
+    const int rate = target > 0 ? std::min(target, refreshRate) : refreshRate;
+    int interval = rate > 0 && refreshRate % rate == 0 ? refreshRate / rate : 1;
+    if (interval > 1 && !window->SetSwapInterval(interval)) interval = 1;
+    if (interval == 1) window->SetSwapInterval(1);
+    swapInterval = interval;
+    period = SDL_GetPerformanceFrequency() / static_cast<Uint64>(std::max(rate, 1));
+    nextFrame = 0;
+  }
+
+  // Before the frame reads its input: waits for the frame's time. A swap that waited for the
+  // display has already taken it and this waits for nothing; where the swap does not wait (no
+  // vsync, a refresh rate that is no multiple of the frame rate) this keeps the rate.
+  void Pace() {
+    ChoosePacing();
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (nextFrame && now < nextFrame) {
+      const Uint64 left = nextFrame - now;
+      if (left * 1000 > freq) SDL_Delay(static_cast<Uint32>(left * 1000 / freq - 1));
+      // The last fraction of a millisecond: sleeps overshoot by more than that.
+      while ((now = SDL_GetPerformanceCounter()) < nextFrame) std::this_thread::yield();
+    }
+    // A frame that came late starts the count again rather than hurrying the ones after it.
+    nextFrame = nextFrame && now < nextFrame + period ? nextFrame + period : now + period;
+    polledAt = now;
+    // The oldest release waiting to be read this frame, for the latency figure.
+    SDL_PumpEvents();
+    SDL_Event events[16];
+    releaseSeen = false;
+    for (Uint32 type : {SDL_MOUSEBUTTONUP, SDL_FINGERUP, SDL_KEYUP}) {
+      const int n = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, type, type);
+      for (int i = 0; i < n; ++i)
+        if (!releaseSeen || events[i].common.timestamp < releaseTicks) {
+          releaseTicks = events[i].common.timestamp;
+          releaseSeen = true;
+        }
+    }
+  }
+
+  // Right after the frame is drawn: the picture goes to the screen at once.
+  void Present(const World& world) {
     if (!renderer || renderer->FramesDrawn() == presented) return;
     presented = renderer->FramesDrawn();
-    // Never faster than the display: some drivers accept vsync and do not wait for it. With
-    // a working vsync the swap has already waited and this sleeps for nothing.
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    const Uint64 frame = freq / static_cast<Uint64>(refreshRate);
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (lastPresent && now - lastPresent < frame) {
-      const Uint64 ms = (frame - (now - lastPresent)) * 1000 / freq;
-      if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));
-    }
     window->Swap();
-    lastPresent = SDL_GetPerformanceCounter();
+    if (!world.time().frameCount || !polledAt) return;
+    const PointerState& p = const_cast<World&>(world).pointer();
+    if (!p.releasedThisFrame) return;
+    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - polledAt) * 1000.0 /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    latencySum += ms;
+    latencyMax = std::max(latencyMax, ms);
+    ++latencyCount;
+    if (releaseSeen) {
+      const double fromEvent = static_cast<double>(SDL_GetTicks() - releaseTicks);
+      eventLatencySum += fromEvent;
+      eventLatencyMax = std::max(eventLatencyMax, fromEvent);
+      ++eventLatencyCount;
+    }
   }
+
+  void LogTimings() const {
+    const int rate = pacedFor > 0 ? std::min(pacedFor, refreshRate) : refreshRate;
+    if (swapInterval == 1)
+      Log::Info("Frame pacing: {0} frames a second on a {1} Hz display (a frame every refresh)",
+                rate, refreshRate);
+    else
+      Log::Info(
+          "Frame pacing: {0} frames a second on a {1} Hz display (a frame every {2} refreshes)",
+          rate, refreshRate, swapInterval);
+    if (latencyCount == 0) return;
+    Log::Info(
+        "Release to swap: {0} ms on average, {1} ms at most, over {2} releases (from the frame's "
+        "input poll)",
+        Rounded(latencySum / latencyCount), Rounded(latencyMax), latencyCount);
+    if (eventLatencyCount > 0)
+      Log::Info(
+          "Release to swap: {0} ms on average, {1} ms at most, over {2} releases (from the "
+          "release itself)",
+          Rounded(eventLatencySum / eventLatencyCount), Rounded(eventLatencyMax),
+          eventLatencyCount);
+  }
+
+  static float Rounded(double ms) { return static_cast<float>(std::round(ms * 10) / 10); }
 
   float FrameTime() {
     const Uint64 now = SDL_GetPerformanceCounter();
@@ -133,9 +237,10 @@ bool InstallBackend(Runtime& runtime) {
     Log::Error("Cannot draw: " + error);
     return false;
   }
-  SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(b->window->Handle(), &mode) == 0 && mode.refresh_rate >= 30)
-    b->refreshRate = std::min(mode.refresh_rate, 240);
+  if (options.timings)
+    Log::Info("Start-up: the window and its renderer were ready {0} ms after the process started",
+              Backend::Rounded(Runtime::MillisecondsSinceProcessStart()));
+  b->refreshRate = RefreshRateOf(b->window->Handle());
   b->shots = options.screenshots;
   b->taken.assign(b->shots.size(), false);
 
@@ -147,15 +252,18 @@ bool InstallBackend(Runtime& runtime) {
   });
   if (b->window->Visible()) {
 #ifndef __EMSCRIPTEN__  // a browser presents and paces each animation frame itself
-    runtime.beforeFrame.push_back([b](Runtime&) { b->Present(); });
+    runtime.beforeFrame.push_back([b](Runtime&) { b->Pace(); });
 #endif
     runtime.frameClock = [b] { return b->FrameTime(); };
   }
   if (!b->shots.empty()) {
     runtime.afterFrame.push_back([b](Runtime& rt) {
       const long long frame = rt.world().time().frameCount;
+      // The last frame's picture is taken before it goes to the screen.
+      const bool last = rt.LastFrame();
       for (std::size_t i = 0; i < b->shots.size(); ++i) {
-        if (b->taken[i] || b->shots[i].frame != frame) continue;
+        if (b->taken[i]) continue;
+        if (b->shots[i].frame != frame && !(last && b->shots[i].frame < 0)) continue;
         b->taken[i] = true;
         if (!b->Shoot(b->shots[i], frame)) rt.FailRun();
       }
@@ -174,6 +282,13 @@ bool InstallBackend(Runtime& runtime) {
         }
       }
     });
+  }
+  // After the screenshots, which read the picture before it is handed to the screen.
+  if (b->window->Visible()) {
+#ifndef __EMSCRIPTEN__
+    runtime.afterFrame.push_back([b](Runtime& rt) { b->Present(rt.world()); });
+#endif
+    if (options.timings) runtime.onExit.push_back([b](Runtime&) { b->LogTimings(); });
   }
   return true;
 }

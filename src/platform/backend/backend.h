@@ -1,6 +1,10 @@
 // Joins the window, the renderer and the pointer to a run before it starts:
 //  - without --headless: a window, the renderer, SDL input, real frame time and presenting
-//    each frame (with vsync, and never faster than the display refreshes);
+//    each frame as soon as it is drawn. Frames come at Time::TargetFrameRate(), never faster
+//    than the display: on a display that refreshes k times as fast the swap waits k refreshes
+//    (a 120 Hz display plays at 60), otherwise a wait before the frame reads its input keeps
+//    the rate; either way a release is drawn and handed to the screen in the frame that read
+//    it. WB_DISPLAY_REFRESH=<hz> pretends the display refreshes at that rate;
 //  - --headless with a --screenshot: a hidden GL picture and the renderer, nothing else
 //    (frame time stays fixed, so runs remain reproducible);
 //  - --headless without screenshots: no window and no GL, until a screen recorder records:

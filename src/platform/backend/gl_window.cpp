@@ -114,4 +114,10 @@ void GlWindow::Swap() {
   SDL_GL_SwapWindow(window_);
 }
 
+bool GlWindow::SetSwapInterval(int interval) {
+  MakeCurrent();
+  vsync_ = SDL_GL_SetSwapInterval(interval) == 0;
+  return vsync_;
+}
+
 }  // namespace engine

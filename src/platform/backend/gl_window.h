@@ -36,6 +36,8 @@ class GlWindow : public RenderSurface {
   bool Visible() const { return visible_; }
   // False when the driver refused a swap interval (one it accepts may still not wait).
   bool VsyncOn() const { return vsync_; }
+  // Swaps every `interval` display refreshes (1: each one); false when the driver refuses.
+  bool SetSwapInterval(int interval);
   // The SDL window, for event routing; do not store it beyond this object's life.
   SDL_Window* Handle() const { return window_; }
 

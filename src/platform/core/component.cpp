@@ -1,75 +1,17 @@
 #include "platform/core/component.h"
 
 #include "platform/core/log.h"
+#include "platform/core/pool.h"
 #include "platform/core/reflection.h"
 #include "platform/core/world.h"
 
 namespace engine {
-namespace {
-
-// Size classes of 16 bytes up to 1 KiB, carved from 64 KiB slabs; larger components use the
-// general heap. Main thread only, like every component.
-class ComponentPool {
- public:
-  static constexpr std::size_t kGranule = 16;
-  static constexpr std::size_t kMaxSize = 1024;
-  static constexpr std::size_t kSlab = 64 * 1024;
-
-  void* Allocate(std::size_t size) {
-    if (size > kMaxSize) return ::operator new(size);
-    std::size_t cls = (size + kGranule - 1) / kGranule;
-    Bin& bin = bins_[cls];
-    if (bin.free) {
-      FreeNode* n = bin.free;
-      bin.free = n->next;
-      return n;
-    }
-    std::size_t bytes = cls * kGranule;
-    if (bin.left < bytes) {
-      bin.cursor = static_cast<char*>(::operator new (kSlab, std::align_val_t{64}));
-      bin.left = kSlab;
-    }
-    void* p = bin.cursor;
-    bin.cursor += bytes;
-    bin.left -= bytes;
-    return p;
-  }
-
-  void Free(void* p, std::size_t size) {
-    if (size > kMaxSize) {
-      ::operator delete(p);
-      return;
-    }
-    Bin& bin = bins_[(size + kGranule - 1) / kGranule];
-    auto* n = static_cast<FreeNode*>(p);
-    n->next = bin.free;
-    bin.free = n;
-  }
-
- private:
-  struct FreeNode {
-    FreeNode* next;
-  };
-  struct Bin {
-    FreeNode* free = nullptr;
-    char* cursor = nullptr;
-    std::size_t left = 0;
-  };
-  Bin bins_[kMaxSize / kGranule + 1];
-};
-
-ComponentPool& Pool() {
-  static ComponentPool* pool = new ComponentPool();  // never freed: components may outlive statics
-  return *pool;
-}
-
-}  // namespace
 
 void* Component::operator new(std::size_t size) {
-  return Pool().Allocate(size);
+  return SmallPool::Allocate(size);
 }
 void Component::operator delete(void* p, std::size_t size) {
-  Pool().Free(p, size);
+  SmallPool::Free(p, size);
 }
 
 bool ComponentAlive(Handle h) {
@@ -125,20 +67,22 @@ void Component::Invoke(std::string_view name, float delaySeconds) {
     Log::Error(Format("{0} has no operation {1} to call later", TypeName(), name));
     return;
   }
-  auto invoke = op->invoke;
+  // Two pointers: small enough for the function to hold without allocating. The name is the
+  // registry's own, which lasts.
   Component* self = this;
-  Invoke(name, delaySeconds, [self, invoke] { invoke(self, {}); });
+  if (World* w = object_ ? object_->GetWorld() : nullptr)
+    w->ScheduleCall(this, &op->name, delaySeconds, -1.0f, [self, op] { op->invoke(self, {}); });
 }
 
 void Component::Invoke(std::string_view name, float delaySeconds, std::function<void()> fn) {
   if (World* w = object_ ? object_->GetWorld() : nullptr)
-    w->ScheduleCall(this, std::string(name), delaySeconds, -1.0f, std::move(fn));
+    w->ScheduleCall(this, name, delaySeconds, -1.0f, std::move(fn));
 }
 
 void Component::InvokeRepeating(std::string_view name, float delaySeconds, float intervalSeconds,
                                 std::function<void()> fn) {
   if (World* w = object_ ? object_->GetWorld() : nullptr)
-    w->ScheduleCall(this, std::string(name), delaySeconds, intervalSeconds, std::move(fn));
+    w->ScheduleCall(this, name, delaySeconds, intervalSeconds, std::move(fn));
 }
 
 bool Component::IsInvoking(std::string_view name) const {

@@ -8,6 +8,7 @@
 // object named, and only that call is abandoned.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -97,6 +98,9 @@ class Component {
   bool noPhysicsStep_ = false;
   // Enabled, started and not destroyed: the one test of the frame loops.
   bool running_ = false;
+  // Where the world keeps this component among those of its dynamic type.
+  std::uint32_t bucket_ = 0, bucketSlot_ = 0;
+  bool inBucket_ = false;
 
   void SetEnableNotified(bool v) {
     enableNotified_ = v;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/handle.h"
+#include "platform/core/pool.h"
 
 namespace engine {
 
@@ -77,7 +78,12 @@ class Event : public EventBase {
   template <class C, class R, class... P>
   ListenerId Add(C* target, R (C::*fn)(P...)) {
     Entry e = MakeEntry(target, fn);
-    e.call = [target, fn](Args... a) { (target->*fn)(a...); };
+    // Called through a plain function that reads the member back: nothing to allocate.
+    e.thunk = [](const Entry& self, Args... a) {
+      R (C::*member)(P...);
+      std::memcpy(&member, self.member.data(), sizeof member);
+      (static_cast<C*>(const_cast<void*>(self.target))->*member)(a...);
+    };
     return Push(std::move(e));
   }
 
@@ -124,7 +130,10 @@ class Event : public EventBase {
         dirty_ = true;
         continue;
       }
-      e.call(args...);
+      if (e.thunk)
+        e.thunk(e, args...);
+      else
+        e.call(args...);
     }
   }
 
@@ -157,7 +166,8 @@ class Event : public EventBase {
     std::array<unsigned char, 16> member{};
     bool hasMember = false;
     bool dead = false;
-    std::function<void(Args...)> call;
+    void (*thunk)(const Entry&, Args...) = nullptr;  // member listeners
+    std::function<void(Args...)> call;               // the others
     bool SameIdentity(const Entry& o) const {
       return hasMember && o.hasMember && target == o.target && member == o.member;
     }
@@ -222,8 +232,9 @@ class Event : public EventBase {
     return ++next;
   }
 
-  std::vector<Entry> entries_;
-  std::vector<Entry> pending_;
+  // From the small pool: the events of template copies come and go with them.
+  PoolVector<Entry> entries_;
+  PoolVector<Entry> pending_;
   int raising_ = 0;
   bool dirty_ = false;
 };

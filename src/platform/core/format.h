@@ -76,12 +76,10 @@ void AppendErased(std::string& out, const void* p) {
 
 }  // namespace detail
 
-// Replaces {N} by the N-th argument; "{{" and "}}" stand for braces. A placeholder
-// without an argument is kept as it stands.
+// Appends the pattern with {N} replaced by the N-th argument; "{{" and "}}" stand for braces.
+// A placeholder without an argument is kept as it stands.
 template <class... Args>
-std::string Format(std::string_view pattern, const Args&... args) {
-  std::string out;
-  out.reserve(pattern.size() + 16 * sizeof...(Args));
+void FormatTo(std::string& out, std::string_view pattern, const Args&... args) {
   if constexpr (sizeof...(Args) == 0) {
     detail::FormatImpl(out, pattern, nullptr, nullptr, 0);
   } else {
@@ -95,6 +93,14 @@ std::string Format(std::string_view pattern, const Args&... args) {
                stored);
     detail::FormatImpl(out, pattern, appenders, ptrs, sizeof...(Args));
   }
+}
+
+// FormatTo into a new string.
+template <class... Args>
+std::string Format(std::string_view pattern, const Args&... args) {
+  std::string out;
+  out.reserve(pattern.size() + 16 * sizeof...(Args));
+  FormatTo(out, pattern, args...);
   return out;
 }
 

@@ -3,12 +3,20 @@
 namespace engine {
 
 std::vector<HandleTable::Slot>& HandleTable::Slots() {
-  static std::vector<Slot> slots(1);  // slot 0 stays null
+  static std::vector<Slot> slots = [] {
+    std::vector<Slot> s(1);  // slot 0 stays null
+    s.reserve(8192);         // a busy arena's worth: play does not grow it
+    return s;
+  }();
   return slots;
 }
 
 std::vector<std::uint32_t>& HandleTable::FreeList() {
-  static std::vector<std::uint32_t> list;
+  static std::vector<std::uint32_t> list = [] {
+    std::vector<std::uint32_t> l;
+    l.reserve(8192);
+    return l;
+  }();
   return list;
 }
 

@@ -8,6 +8,21 @@ namespace {
 LogLevel g_minLevel = LogLevel::Info;
 long long g_errors = 0;
 
+// This thread's buffers: the formatted text and the line with its prefix. Made with room for
+// any ordinary line at the first line logged, so that no line in play grows them.
+struct Buffers {
+  std::string text, line;
+  Buffers() {
+    text.reserve(512);
+    line.reserve(512);
+  }
+};
+
+Buffers& ThreadBuffers() {
+  thread_local Buffers buffers;
+  return buffers;
+}
+
 Log::Sink& SinkSlot() {
   static Log::Sink sink;
   return sink;
@@ -46,8 +61,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     SinkSlot()(level, text);
     return;
   }
-  std::string line;
-  line.reserve(text.size() + 12);
+  // Kept per thread: after the first lines, writing one allocates nothing.
+  std::string& line = ThreadBuffers().line;
+  line.clear();
   line.push_back('[');
   line.append(LevelName(level));
   line.append("] ");
@@ -58,6 +74,10 @@ void Log::Write(LogLevel level, std::string_view text) {
 
 long long Log::ErrorCount() {
   return g_errors;
+}
+
+std::string& Log::LineBuffer() {
+  return ThreadBuffers().text;
 }
 
 void Log::SetMinLevel(LogLevel level) {

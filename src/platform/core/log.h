@@ -20,6 +20,20 @@ class Log {
   static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }
   static void Write(LogLevel level, std::string_view text);
+  // Formatted like Format ("{0} enemies killed"), into a buffer the log keeps, so a line
+  // logged in play allocates nothing; below the minimum level nothing is formatted at all.
+  template <class A, class... More>
+  static void Info(std::string_view pattern, const A& arg, const More&... more) {
+    WriteFormatted(LogLevel::Info, pattern, arg, more...);
+  }
+  template <class A, class... More>
+  static void Warning(std::string_view pattern, const A& arg, const More&... more) {
+    WriteFormatted(LogLevel::Warning, pattern, arg, more...);
+  }
+  template <class A, class... More>
+  static void Error(std::string_view pattern, const A& arg, const More&... more) {
+    WriteFormatted(LogLevel::Error, pattern, arg, more...);
+  }
 
   // Error lines written since the start, shown or not (a run may fail on them).
   static long long ErrorCount();
@@ -32,6 +46,18 @@ class Log {
   static const char* LevelName(LogLevel level);
   // "info", "warning", "error", "off"; false when the text names no level.
   static bool ParseLevel(std::string_view text, LogLevel* out);
+
+ private:
+  template <class... A>
+  static void WriteFormatted(LogLevel level, std::string_view pattern, const A&... args) {
+    if (level < MinLevel() || level == LogLevel::Off) return;
+    std::string& line = LineBuffer();
+    line.clear();
+    FormatTo(line, pattern, args...);
+    Write(level, line);
+  }
+  // This thread's buffer for formatted lines (Write keeps a second one for the prefix).
+  static std::string& LineBuffer();
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/core/object.h"
 
+#include <map>
+
 #include "platform/core/component.h"
 #include "platform/core/log.h"
 #include "platform/core/reflection.h"
@@ -7,8 +9,65 @@
 
 namespace engine {
 
-Object::Object(std::string name) : name_(std::move(name)) {
+// How many objects hold a live name.
+struct ObjectName::Entry {
+  const std::string* text = nullptr;  // the table's key
+  int holders = 0;
+};
+
+namespace {
+
+using NameTable = std::map<std::string, ObjectName::Entry, std::less<>>;
+
+NameTable& Names() {
+  static NameTable* names = new NameTable();  // never freed: objects may outlive statics
+  return *names;
+}
+
+}  // namespace
+
+ObjectName::ObjectName(std::string_view text) {
+  NameTable& names = Names();
+  auto it = names.find(text);
+  if (it == names.end()) {
+    it = names.emplace(std::string(text), Entry{}).first;
+    it->second.text = &it->first;
+  }
+  entry_ = &it->second;
+  ++entry_->holders;
+}
+
+ObjectName::ObjectName(const ObjectName& other) : entry_(other.entry_) {
+  ++entry_->holders;
+}
+
+ObjectName& ObjectName::operator=(const ObjectName& other) {
+  if (entry_ == other.entry_) return *this;
+  ObjectName keep(other);
+  std::swap(entry_, keep.entry_);
+  return *this;
+}
+
+ObjectName::~ObjectName() {
+  if (--entry_->holders > 0) return;
+  NameTable& names = Names();
+  names.erase(names.find(*entry_->text));
+}
+
+const std::string& ObjectName::Text() const {
+  return *entry_->text;
+}
+
+Object::Object(std::string_view name) : name_(name) {
   handle_ = HandleTable::Acquire(this);
+}
+
+void* Object::operator new(std::size_t size) {
+  return SmallPool::Allocate(size);
+}
+
+void Object::operator delete(void* p, std::size_t size) {
+  SmallPool::Free(p, size);
 }
 
 Object::~Object() {
@@ -23,7 +82,7 @@ void Object::SetActive(bool active) {
 }
 
 std::string Object::Path() const {
-  std::string path = name_;
+  std::string path = Name();
   for (Transform* p = transform.Parent(); p; p = p->Parent())
     path = p->object().Name() + "/" + path;
   return path;
@@ -36,10 +95,7 @@ Component* Object::AddComponent(std::unique_ptr<Component> c) {
   components_.push_back(std::move(c));
   if (world_ && !destroyed_) {
     world_->RegisterComponent(raw);
-    if (activeInHierarchy_) {
-      std::vector<Component*> list{raw};
-      world_->WakeAndEnable(list);
-    }
+    if (activeInHierarchy_) world_->WakeAndEnable(raw);
   }
   return raw;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/transform.h"
+#include "platform/core/type_cast.h"
 #include "platform/core/value.h"
 
 namespace engine {
@@ -19,17 +20,37 @@ namespace engine {
 class Component;
 class World;
 
+// An object's name. Names are kept once each and shared: the copies of a template hold one
+// text between them, and making a copy allocates nothing for its name. A name no object uses
+// any more is dropped.
+class ObjectName {
+ public:
+  explicit ObjectName(std::string_view text);
+  ObjectName(const ObjectName& other);
+  ObjectName& operator=(const ObjectName& other);
+  ~ObjectName();
+  const std::string& Text() const;
+  struct Entry;
+
+ private:
+  Entry* entry_;
+};
+
 class Object {
  public:
-  explicit Object(std::string name = "Object");
+  explicit Object(std::string_view name = "Object");
   ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
+  // Objects come from a pool, like components.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
+
   Handle handle() const { return handle_; }
 
-  const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& Name() const { return name_.Text(); }
+  void SetName(std::string_view name) { name_ = ObjectName(name); }
   const std::string& Tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -48,17 +69,18 @@ class Object {
 
   Transform transform{this};
 
+  // The first component that is a T (compares type ids; see type_cast.h).
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = TypeCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = TypeCast<T>(c.get())) out.push_back(t);
     return out;
   }
   // Searches this object, then its descendants depth-first.
@@ -86,7 +108,7 @@ class Object {
   }
   // Takes ownership; on a live, active object the component wakes (and enables) at once.
   Component* AddComponent(std::unique_ptr<Component> c);
-  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  const PoolVector<std::unique_ptr<Component>>& Components() const { return components_; }
 
   // Calls the operation `name` with one argument on every component of this object that
   // offers it; logs an error when none does. Exceptions propagate to the caller.
@@ -100,14 +122,15 @@ class Object {
   void HierarchyChanged();
 
   Handle handle_;
-  std::string name_;
+  ObjectName name_;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // maintained by the world
   bool destroyed_ = false;
   bool survivesLoad_ = false;
+  bool adopting_ = false;  // in a tree the world is taking in
   World* world_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  PoolVector<std::unique_ptr<Component>> components_;
 };
 
 }  // namespace engine

@@ -12,10 +12,12 @@
 // destruction, with its object's deactivation, or with StopAllRoutines().
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <utility>
 
 #include "platform/core/coro_compat.h"
+#include "platform/core/pool.h"
 
 namespace engine {
 
@@ -29,6 +31,10 @@ class Routine {
   enum class WaitKind { None, Frame, Seconds };
 
   struct promise_type {
+    // Routine frames come from the small pool: starting one in play allocates nothing.
+    static void* operator new(std::size_t size) { return SmallPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) { SmallPool::Free(p, size); }
+
     WaitKind wait = WaitKind::None;
     long long waitFrame = 0;  // resume in a frame after this one
     double waitUntil = 0;     // resume when scaled time reaches this

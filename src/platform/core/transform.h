@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/pool.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ class Transform {
   void SetParent(Transform* parent, bool worldPositionStays = true);
   std::size_t ChildCount() const { return children_.size(); }
   Transform* Child(std::size_t i) const { return children_[i]; }
-  const std::vector<Transform*>& Children() const { return children_; }
+  const PoolVector<Transform*>& Children() const { return children_; }
   // A descendant by a path of names, "Weapon/Muzzle"; null when absent.
   Transform* Find(std::string_view path) const;
 
@@ -69,7 +70,7 @@ class Transform {
   friend class Object;
   Object* object_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  PoolVector<Transform*> children_;
   Vec3 localPosition_;
   Vec3 localEuler_;
   Vec3 localScale_{1, 1, 1};

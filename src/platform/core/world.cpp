@@ -1,12 +1,26 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/core/log.h"
 
 namespace engine {
 
 World* World::current_ = nullptr;
+
+namespace {
+
+// Delayed-call names, kept once each: the vocabulary is small and fixed (operation names),
+// so scheduling a call allocates nothing for its name.
+const std::string* CallName(std::string_view name) {
+  static auto* names = new std::set<std::string, std::less<>>();  // never freed
+  auto it = names->find(name);
+  if (it == names->end()) it = names->emplace(name).first;
+  return &*it;
+}
+
+}  // namespace
 
 std::vector<Object*> ObjectTree::Roots() const {
   std::vector<Object*> roots;
@@ -27,6 +41,18 @@ std::vector<Object*> ObjectTree::Roots() const {
 
 World::World() : previous_(current_) {
   current_ = this;
+  // Working sizes for a busy arena, so that play does not grow them from scratch.
+  calls_.reserve(256);
+  dueCalls_.reserve(256);
+  destroyQueue_.reserve(256);
+  destroyedComponents_.reserve(64);
+  timedDestroys_.reserve(512);
+  pendingStarts_.reserve(256);
+  startsRunning_.reserve(256);
+  newComponents_.reserve(256);
+  buckets_.reserve(128);
+  routines_.reserve(64);
+  bucketOf_.assign(512, {nullptr, 0});
 }
 
 World::~World() {
@@ -50,35 +76,111 @@ World::~World() {
 
 Object* World::CreateObject(std::string name, Transform* parent) {
   ObjectTree tree;
-  tree.objects.push_back(std::make_unique<Object>(std::move(name)));
-  return Adopt(std::move(tree), parent).front();
+  tree.objects.push_back(std::make_unique<Object>(name));
+  Object* o = tree.objects.front().get();
+  AdoptTree(tree, parent, nullptr);
+  return o;
 }
 
 std::vector<Object*> World::Adopt(ObjectTree tree, Transform* parent) {
-  std::vector<Object*> roots = tree.Roots();
+  std::vector<Object*> roots;
+  AdoptTree(tree, parent, &roots);
+  return roots;
+}
+
+void World::AdoptTree(ObjectTree& tree, Transform* parent, std::vector<Object*>* rootsOut) {
+  // Roots: objects whose parent is not in the tree.
+  auto roots = objectLists_.Take();
+  for (auto& o : tree.objects) o->adopting_ = true;
   for (auto& o : tree.objects) {
+    Transform* p = o->transform.Parent();
+    if (!p || !p->object().adopting_) roots->push_back(o.get());
+  }
+  for (auto& o : tree.objects) {
+    o->adopting_ = false;
     o->world_ = this;
     o->activeInHierarchy_ = false;
     for (auto& c : o->components_) RegisterComponent(c.get());
     objects_.push_back(std::move(o));
   }
-  std::vector<Component*> wakeList;
-  for (Object* r : roots) {
+  // Emptied before anything wakes: a wake may copy a template through the same tree.
+  tree.objects.clear();
+  auto wakeList = componentLists_.Take();
+  for (Object* r : *roots) {
     if (parent) {
       r->transform.parent_ = parent;
       parent->children_.push_back(&r->transform);
     }
   }
-  for (Object* r : roots) {
+  for (Object* r : *roots) {
     bool parentActive = !r->transform.parent_ || r->transform.parent_->object().activeInHierarchy_;
-    if (r->activeSelf_ && parentActive) Activate(r, wakeList);
+    if (r->activeSelf_ && parentActive) Activate(r, *wakeList);
   }
-  WakeAndEnable(wakeList);
-  return roots;
+  if (rootsOut) *rootsOut = *roots;
+  WakeAndEnable(*wakeList);
 }
 
 void World::RegisterComponent(Component* c) {
   newComponents_.push_back(c);
+  AddToBucket(c);
+}
+
+void World::AddToBucket(Component* c) {
+  if (c->inBucket_) return;
+  const std::type_info* type = &typeid(*c);
+  if (2 * (buckets_.size() + 1) > bucketOf_.size()) {
+    // More types than ever expected: twice the room, everything placed again.
+    bucketOf_.assign(bucketOf_.size() * 2, {nullptr, 0});
+    for (std::uint32_t i = 0; i < buckets_.size(); ++i) PlaceBucket(buckets_[i].type, i);
+  }
+  std::uint32_t index = FindBucket(type);
+  if (index == kNoBucket) {
+    index = static_cast<std::uint32_t>(buckets_.size());
+    buckets_.push_back(TypeBucket{type, {}, false});
+    buckets_.back().items.reserve(64);
+    PlaceBucket(type, index);
+  }
+  TypeBucket& b = buckets_[index];
+  c->bucket_ = index;
+  c->bucketSlot_ = static_cast<std::uint32_t>(b.items.size());
+  c->inBucket_ = true;
+  b.items.push_back(c);
+}
+
+void World::RemoveFromBucket(Component* c) {
+  if (!c->inBucket_) return;
+  TypeBucket& b = buckets_[c->bucket_];
+  b.items[c->bucketSlot_] = nullptr;
+  b.holes = true;
+  c->inBucket_ = false;
+}
+
+std::size_t World::BucketHash(const std::type_info* type) const {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(type) >> 4) * 0x9E3779B1u) &
+         (bucketOf_.size() - 1);
+}
+
+std::uint32_t World::FindBucket(const std::type_info* type) const {
+  for (std::size_t i = BucketHash(type);; i = (i + 1) & (bucketOf_.size() - 1)) {
+    if (bucketOf_[i].first == type) return bucketOf_[i].second;
+    if (!bucketOf_[i].first) return kNoBucket;
+  }
+}
+
+void World::PlaceBucket(const std::type_info* type, std::uint32_t index) {
+  std::size_t i = BucketHash(type);
+  while (bucketOf_[i].first) i = (i + 1) & (bucketOf_.size() - 1);
+  bucketOf_[i] = {type, index};
+}
+
+World::Matches& World::MatchesOf(const std::type_info& type) {
+  auto [it, added] = matches_.try_emplace(&type);
+  if (added) {
+    // Room for every type of a game, so that a type first met in play grows nothing.
+    it->second.yes.reserve(32);
+    it->second.unknown.reserve(256);
+  }
+  return it->second;
 }
 
 void World::MergeNewComponents() {
@@ -135,16 +237,28 @@ Object* World::FindWithTag(std::string_view tag) const {
 
 std::vector<Object*> World::FindAllWithTag(std::string_view tag) const {
   std::vector<Object*> out;
-  for (const auto& o : objects_)
-    if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+  FindAllWithTag(tag, &out);
   return out;
+}
+
+void World::FindAllWithTag(std::string_view tag, std::vector<Object*>* out) const {
+  out->clear();
+  for (const auto& o : objects_)
+    if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out->push_back(o.get());
+}
+
+std::size_t World::CountWithTag(std::string_view tag) const {
+  std::size_t n = 0;
+  for (const auto& o : objects_)
+    if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) ++n;
+  return n;
 }
 
 Object* World::FindByPath(std::string_view path) const {
   std::size_t slash = path.find('/');
   std::string_view rootName = path.substr(0, slash);
   for (const auto& o : objects_) {
-    if (o->destroyed_ || o->transform.parent_ || o->name_ != rootName) continue;
+    if (o->destroyed_ || o->transform.parent_ || o->Name() != rootName) continue;
     if (slash == std::string_view::npos) return o.get();
     if (Transform* t = o->transform.Find(path.substr(slash + 1))) return &t->object();
   }
@@ -182,26 +296,28 @@ void World::RefreshActive(Object* o) {
   bool shouldBeActive = o->activeSelf_ && parentActive && !o->destroyed_;
   if (shouldBeActive == o->activeInHierarchy_) return;
   if (shouldBeActive) {
-    std::vector<Component*> wakeList;
-    Activate(o, wakeList);
-    WakeAndEnable(wakeList);
+    auto wakeList = componentLists_.Take();
+    Activate(o, *wakeList);
+    WakeAndEnable(*wakeList);
   } else {
     Deactivate(o);
   }
 }
 
 void World::WakeAndEnable(std::vector<Component*>& list) {
-  for (Component* c : list) {
-    if (c->destroyed_ || !c->object_->activeInHierarchy_) continue;
-    if (!c->woken_) {
-      c->woken_ = true;
-      SafeCall(c, "Wake", [c] { c->Wake(); });
-    }
-    if (c->enabled_ && !c->enableNotified_ && !c->destroyed_ && c->object_->activeInHierarchy_) {
-      c->SetEnableNotified(true);
-      SafeCall(c, "OnEnable", [c] { c->OnEnable(); });
-      QueueStart(c);
-    }
+  for (Component* c : list) WakeAndEnable(c);
+}
+
+void World::WakeAndEnable(Component* c) {
+  if (c->destroyed_ || !c->object_->activeInHierarchy_) return;
+  if (!c->woken_) {
+    c->woken_ = true;
+    SafeCall(c, "Wake", [c] { c->Wake(); });
+  }
+  if (c->enabled_ && !c->enableNotified_ && !c->destroyed_ && c->object_->activeInHierarchy_) {
+    c->SetEnableNotified(true);
+    SafeCall(c, "OnEnable", [c] { c->OnEnable(); });
+    QueueStart(c);
   }
 }
 
@@ -234,36 +350,37 @@ void World::QueueStart(Component* c) {
 
 void World::RunPendingStarts() {
   if (pendingStarts_.empty()) return;
-  std::vector<Component*> list;
-  list.swap(pendingStarts_);
-  for (Component* c : list) {
+  // Starts queued by these starts wait in the emptied list for the next round.
+  startsRunning_.swap(pendingStarts_);
+  for (Component* c : startsRunning_) {
     c->startQueued_ = false;
     if (c->destroyed_ || c->started_) continue;
     if (!c->enableNotified_) continue;  // queued again when enabled
     c->SetStarted();
     SafeCall(c, "Start", [c] { c->Start(); });
   }
+  startsRunning_.clear();
 }
 
 // ---------------------------------------------------------------- destruction
 
 void World::DestroyPending() {
-  for (std::size_t i = 0; i < timedDestroys_.size();) {
-    if (time_.scaledTime + kTimeEpsilon >= timedDestroys_[i].due) {
-      if (Object* o = timedDestroys_[i].object.get()) MarkDestroyed(o);
-      timedDestroys_.erase(timedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
-    } else if (!timedDestroys_[i].object) {
-      timedDestroys_.erase(timedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
-  }
+  std::erase_if(timedDestroys_, [this](const TimedDestroy& t) {
+    Object* o = t.object.get();
+    if (!o) return true;
+    if (time_.scaledTime + kTimeEpsilon < t.due) return false;
+    MarkDestroyed(o);
+    return true;
+  });
   while (!destroyQueue_.empty() || !destroyedComponents_.empty()) {
-    std::vector<Object*> objects;
+    auto objectsLease = objectLists_.Take();
+    auto componentsLease = componentLists_.Take();
+    auto dyingLease = componentLists_.Take();
+    std::vector<Object*>& objects = *objectsLease;
+    std::vector<Component*>& components = *componentsLease;
+    std::vector<Component*>& dying = *dyingLease;
     objects.swap(destroyQueue_);
-    std::vector<Component*> components;
     components.swap(destroyedComponents_);
-    std::vector<Component*> dying;
     for (Object* o : objects)
       for (auto& c : o->components_) dying.push_back(c.get());
     for (Component* c : components) dying.push_back(c);
@@ -281,6 +398,14 @@ void World::DestroyPending() {
       }
     }
     // Lists must forget the components before they are freed.
+    for (Component* c : dying) RemoveFromBucket(c);
+    for (TypeBucket& b : buckets_) {
+      if (!b.holes) continue;
+      b.holes = false;
+      std::erase(b.items, nullptr);
+      for (std::size_t i = 0; i < b.items.size(); ++i)
+        b.items[i]->bucketSlot_ = static_cast<std::uint32_t>(i);
+    }
     auto gone = [](Component* c) { return c == nullptr || c->destroyed_; };
     std::erase_if(updaters_, gone);
     std::erase_if(lateUpdaters_, gone);
@@ -472,17 +597,22 @@ void World::LogException(const Component* c, const char* what, std::string_view 
 
 // ---------------------------------------------------------------- delayed calls
 
-void World::ScheduleCall(Component* owner, std::string name, float delay, float interval,
+void World::ScheduleCall(Component* owner, std::string_view name, float delay, float interval,
                          std::function<void()> fn) {
+  ScheduleCall(owner, CallName(name), delay, interval, std::move(fn));
+}
+
+void World::ScheduleCall(Component* owner, const std::string* lastingName, float delay,
+                         float interval, std::function<void()> fn) {
   if (!owner || owner->destroyed_) return;
-  calls_.push_back(DelayedCall{owner->handle(), std::move(name),
+  calls_.push_back(DelayedCall{owner->handle(), lastingName,
                                time_.scaledTime + std::max(0.0f, delay), interval, callSeq_++,
                                std::move(fn)});
 }
 
 bool World::IsCallPending(const Component* owner, std::string_view name) const {
   for (const DelayedCall& d : calls_)
-    if (!d.cancelled && d.owner == owner->handle() && d.name == name) return true;
+    if (!d.cancelled && d.owner == owner->handle() && *d.name == name) return true;
   return false;
 }
 
@@ -494,7 +624,7 @@ bool World::IsAnyCallPending(const Component* owner) const {
 
 void World::CancelCalls(const Component* owner, std::string_view name) {
   for (DelayedCall& d : calls_)
-    if (d.owner == owner->handle() && d.name == name) d.cancelled = true;
+    if (d.owner == owner->handle() && *d.name == name) d.cancelled = true;
 }
 
 void World::CancelCalls(const Component* owner) {
@@ -506,10 +636,13 @@ void World::RunDelayedCalls() {
   if (calls_.empty()) return;
   const std::uint64_t limit = callSeq_;
   const double now = time_.scaledTime + kTimeEpsilon;
-  std::vector<std::size_t> due;
+  std::vector<std::size_t>& due = dueCalls_;
+  due.clear();
   for (std::size_t i = 0; i < calls_.size(); ++i)
     if (!calls_[i].cancelled && calls_[i].seq < limit && calls_[i].due <= now) due.push_back(i);
-  std::stable_sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
+  if (due.empty()) return;
+  // (due, seq) pairs are unique, so a plain sort keeps the order of scheduling.
+  std::sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
     if (calls_[a].due != calls_[b].due) return calls_[a].due < calls_[b].due;
     return calls_[a].seq < calls_[b].seq;
   });
@@ -521,10 +654,13 @@ void World::RunDelayedCalls() {
       d.cancelled = true;
       continue;
     }
-    std::function<void()> fn = d.fn;
+    // Out of the list before the call: the call may schedule more and move the list.
+    std::function<void()> fn;
     if (d.interval < 0) {
+      fn = std::move(d.fn);
       d.cancelled = true;
     } else {
+      fn = d.fn;
       d.due += std::max(d.interval, 1e-4f);
     }
     const char* what = "delayed call";

@@ -20,17 +20,21 @@
 // virtual call per component; types that do not override a call drop out of its list.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
+#include "platform/core/pool.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 
@@ -80,6 +84,10 @@ class World {
   Object* CreateObject(std::string name, Transform* parent = nullptr);
   // Takes the objects of a tree (roots go under parent), wakes and enables what is active.
   std::vector<Object*> Adopt(ObjectTree tree, Transform* parent = nullptr);
+  // The same, leaving the emptied tree to the caller (for reuse) and returning nothing.
+  void AdoptTree(ObjectTree& tree, Transform* parent = nullptr) {
+    AdoptTree(tree, parent, nullptr);
+  }
   // Marks the object and its children for destruction at the end of the frame.
   void Destroy(Object* object);
   void Destroy(Object* object, float delaySeconds);
@@ -88,6 +96,37 @@ class World {
   // First / all active objects with the tag, in creation order.
   Object* FindWithTag(std::string_view tag) const;
   std::vector<Object*> FindAllWithTag(std::string_view tag) const;
+  // The same into a list the caller keeps (cleared first), so a frame allocates nothing.
+  void FindAllWithTag(std::string_view tag, std::vector<Object*>* out) const;
+  std::size_t CountWithTag(std::string_view tag) const;
+  // Every component of the world that is a T and not destroyed: grouped by dynamic type, in
+  // creation order within a type. Into a list the caller keeps (cleared first); costs the
+  // matches, not a walk over every object.
+  template <class T>
+  void FindComponents(std::vector<T*>* out) {
+    out->clear();
+    Matches& m = MatchesOf(typeid(T));
+    if (m.examined < buckets_.size() || !m.unknown.empty()) {
+      // Which types are a T is found once, with a component of the type at hand.
+      auto classify = [&](std::uint32_t i) {
+        for (Component* c : buckets_[i].items)
+          if (c) {
+            if (TypeCast<T>(c)) m.yes.push_back(i);
+            return true;
+          }
+        return false;
+      };
+      std::erase_if(m.unknown, classify);
+      for (; m.examined < buckets_.size(); ++m.examined) {
+        const auto i = static_cast<std::uint32_t>(m.examined);
+        if (!classify(i)) m.unknown.push_back(i);
+      }
+      std::sort(m.yes.begin(), m.yes.end());
+    }
+    for (std::uint32_t i : m.yes)
+      for (Component* c : buckets_[i].items)
+        if (c && !c->IsDestroyed()) out->push_back(TypeCast<T>(c));
+  }
   // A live object by path of names from a root, "Canvas/PauseButton".
   Object* FindByPath(std::string_view path) const;
   std::size_t ObjectCount() const { return objects_.size(); }
@@ -122,7 +161,7 @@ class World {
   template <class S>
   S& GetService() {
     for (auto& s : services_)
-      if (auto* p = dynamic_cast<S*>(s.get())) return *p;
+      if (auto* p = TypeCast<S>(s.get())) return *p;
     auto owned = std::make_unique<S>();
     S& ref = *owned;
     services_.push_back(std::move(owned));
@@ -131,7 +170,7 @@ class World {
   template <class S>
   S* FindService() const {
     for (auto& s : services_)
-      if (auto* p = dynamic_cast<S*>(s.get())) return p;
+      if (auto* p = TypeCast<S>(s.get())) return p;
     return nullptr;
   }
   void AddService(std::unique_ptr<Service> service) { services_.push_back(std::move(service)); }
@@ -157,7 +196,10 @@ class World {
   void DeliverTriggerContact(Object* triggerObject, Collider2D& other);
 
   // --- delayed calls and routines (see Component) ---
-  void ScheduleCall(Component* owner, std::string name, float delay, float interval,
+  void ScheduleCall(Component* owner, std::string_view name, float delay, float interval,
+                    std::function<void()> fn);
+  // The same with a name that lasts as long as the program (an operation's registered name).
+  void ScheduleCall(Component* owner, const std::string* lastingName, float delay, float interval,
                     std::function<void()> fn);
   bool IsCallPending(const Component* owner, std::string_view name) const;
   bool IsAnyCallPending(const Component* owner) const;
@@ -174,11 +216,12 @@ class World {
   void MarkFrameListsDirty() { listsDirty_ = true; }
   // Wakes (once) and enables the listed components whose objects are active.
   void WakeAndEnable(std::vector<Component*>& list);
+  void WakeAndEnable(Component* c);
 
  private:
   struct DelayedCall {
     Handle owner;
-    std::string name;
+    const std::string* name;  // kept once per distinct name, see ScheduleCall
     double due;
     float interval;  // < 0: once
     std::uint64_t seq;
@@ -186,6 +229,8 @@ class World {
     bool cancelled = false;
   };
   struct RunningRoutine {
+    static void* operator new(std::size_t size) { return SmallPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) { SmallPool::Free(p, size); }
     Handle owner;
     Routine routine;
     bool stopped = false;
@@ -195,6 +240,62 @@ class World {
     double due;
   };
 
+  // Lists lent out for the length of a call; nested calls get their own. They keep their
+  // capacity, so the frame allocates nothing once they have grown.
+  template <class T>
+  class Scratch {
+   public:
+    class Lease {
+     public:
+      Lease(Scratch& s, std::vector<T>& list) : scratch_(s), list_(list) {}
+      ~Lease() {
+        list_.clear();
+        --scratch_.depth_;
+      }
+      Lease(const Lease&) = delete;
+      Lease& operator=(const Lease&) = delete;
+      std::vector<T>& operator*() const { return list_; }
+      std::vector<T>* operator->() const { return &list_; }
+
+     private:
+      Scratch& scratch_;
+      std::vector<T>& list_;
+    };
+    Lease Take() {
+      if (depth_ == lists_.size()) {
+        lists_.push_back(std::make_unique<std::vector<T>>());
+        lists_.back()->reserve(256);
+      }
+      return Lease(*this, *lists_[depth_++]);
+    }
+
+   private:
+    std::vector<std::unique_ptr<std::vector<T>>> lists_;
+    std::size_t depth_ = 0;
+  };
+
+  // The components of one dynamic type, in creation order; freed ones leave a null until the
+  // end of the frame's destruction.
+  struct TypeBucket {
+    const std::type_info* type = nullptr;
+    PoolVector<Component*> items;
+    bool holes = false;
+  };
+  // Per queried type: the buckets whose type is one, and those not yet known (empty when
+  // looked at).
+  struct Matches {
+    std::size_t examined = 0;
+    std::vector<std::uint32_t> yes, unknown;
+  };
+  Matches& MatchesOf(const std::type_info& type);
+  static constexpr std::uint32_t kNoBucket = ~0u;
+  std::size_t BucketHash(const std::type_info* type) const;
+  std::uint32_t FindBucket(const std::type_info* type) const;
+  void PlaceBucket(const std::type_info* type, std::uint32_t index);
+  void AddToBucket(Component* c);
+  void RemoveFromBucket(Component* c);
+
+  void AdoptTree(ObjectTree& tree, Transform* parent, std::vector<Object*>* roots);
   void RefreshActive(Object* root);
   void Activate(Object* o, std::vector<Component*>& wakeList);
   void Deactivate(Object* o);
@@ -219,15 +320,23 @@ class World {
   std::vector<Component*> lateUpdaters_;
   std::vector<Component*> physicsSteppers_;
   std::vector<Component*> pendingStarts_;
+  std::vector<Component*> startsRunning_;  // pendingStarts_'s spare, swapped in each frame
   std::vector<Component*> newComponents_;  // registered since the last merge into the lists
+  std::vector<TypeBucket> buckets_;
+  // Open addressing from a dynamic type to its bucket; room for every type a game has.
+  std::vector<std::pair<const std::type_info*, std::uint32_t>> bucketOf_;
+  std::unordered_map<const std::type_info*, Matches> matches_;
   bool listsDirty_ = false;
 
   std::vector<DelayedCall> calls_;
+  std::vector<std::size_t> dueCalls_;
   std::uint64_t callSeq_ = 0;
   std::vector<std::unique_ptr<RunningRoutine>> routines_;
   std::vector<Object*> destroyQueue_;
   std::vector<Component*> destroyedComponents_;
   std::vector<TimedDestroy> timedDestroys_;
+  Scratch<Object*> objectLists_;
+  Scratch<Component*> componentLists_;
 
   std::vector<std::string> buildList_;
   SceneInfo activeScene_;

@@ -134,10 +134,10 @@ struct FieldCodec<std::optional<T>> {
     if (v) FieldCodec<T>::Remap(*v, t);
   }
 };
-template <class T>
-struct FieldCodec<std::vector<T>> {
+template <class T, class A>
+struct FieldCodec<std::vector<T, A>> {
   static constexpr bool kRemappable = FieldCodec<T>::kRemappable;
-  static void Load(std::vector<T>& out, const Json& j, LoadContext& ctx) {
+  static void Load(std::vector<T, A>& out, const Json& j, LoadContext& ctx) {
     if (!j.is_array()) ctx.Fail("expected an array, got " + JsonTypeName(j));
     out.clear();
     out.resize(j.size());
@@ -148,7 +148,7 @@ struct FieldCodec<std::vector<T>> {
     }
     ctx.field = base;
   }
-  static void Remap(std::vector<T>& v, const RemapTable& t) {
+  static void Remap(std::vector<T, A>& v, const RemapTable& t) {
     for (T& e : v) FieldCodec<T>::Remap(e, t);
   }
 };

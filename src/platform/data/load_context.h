@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -47,23 +48,30 @@ class LoadContext {
   std::unordered_map<std::string, int> duplicates_;
 };
 
-// Maps the objects and components of a template to those of its copy.
+// Maps the objects and components of a template to those of its copy. Templates are small,
+// so flat lists serve; a table that is cleared and used again allocates nothing.
 class RemapTable {
  public:
-  void AddObject(const Object* from, Object* to) { objects_[from] = to; }
-  void AddComponent(const Component* from, Component* to) { components_[from] = to; }
+  void AddObject(const Object* from, Object* to) { objects_.emplace_back(from, to); }
+  void AddComponent(const Component* from, Component* to) { components_.emplace_back(from, to); }
   Object* MapObject(const Object* from) const {
-    auto it = objects_.find(from);
-    return it == objects_.end() ? nullptr : it->second;
+    for (const auto& [f, t] : objects_)
+      if (f == from) return t;
+    return nullptr;
   }
   Component* MapComponent(const Component* from) const {
-    auto it = components_.find(from);
-    return it == components_.end() ? nullptr : it->second;
+    for (const auto& [f, t] : components_)
+      if (f == from) return t;
+    return nullptr;
+  }
+  void Clear() {
+    objects_.clear();
+    components_.clear();
   }
 
  private:
-  std::unordered_map<const Object*, Object*> objects_;
-  std::unordered_map<const Component*, Component*> components_;
+  std::vector<std::pair<const Object*, Object*>> objects_;
+  std::vector<std::pair<const Component*, Component*>> components_;
 };
 
 }  // namespace engine

@@ -386,14 +386,18 @@ void FieldCodec<TemplateRef>::Load(TemplateRef& out, const Json& j, LoadContext&
 Object* Instantiate(const Template& t, std::optional<Vec3> position, std::optional<float> rotation,
                     Transform* parent) {
   World* world = World::Current();
-  ObjectTree tree;
-  RemapTable table;
-  Object* root = CloneInto(t.Root(), nullptr, tree, table);
-  RemapFrom(tree, 0, table);
+  // Kept between copies so that a copy allocates nothing for its bookkeeping. No game code
+  // runs between filling them and the adoption, which empties the tree before any wake.
+  static ObjectTree* tree = new ObjectTree();
+  static RemapTable* table = new RemapTable();
+  table->Clear();
+  tree->objects.clear();
+  Object* root = CloneInto(t.Root(), nullptr, *tree, *table);
+  RemapFrom(*tree, 0, *table);
   if (parent) root->transform.SetParent(parent, false);
   if (position) root->transform.SetPosition(*position);
   if (rotation) root->transform.SetRotation(*rotation);
-  world->Adopt(std::move(tree));
+  world->AdoptTree(*tree);
   return root;
 }
 

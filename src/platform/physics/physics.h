@@ -18,17 +18,24 @@
 // - Fields changed at run time take effect at the next step; shape changes keep the fixture and
 //   its contacts, a change of trigger flag or of the body a collider belongs to rebuilds it.
 // - Bodies never sleep, so a trigger that grows or moves over a resting body still sees it.
+// - Colliders meet by collision layer (collision_layers.h); layers that ignore each other
+//   neither touch nor report.
+// - Continuous collision runs only while a body that asks for it (`continuous`) has a solid
+//   collider: Box2D never sweeps triggers, and no other body of ours moves far enough in one
+//   step to pass through a wall.
 // - Box2D makes contacts only where at least one body is dynamic: a trigger on a static or
 //   kinematic body sees dynamic bodies only (projectiles are dynamic bodies with a sensor).
 //
 // In data:
 //   { "type": "Rigidbody2D", "bodyType": "Dynamic", "mass": 2, "linearDrag": 1 },
-//   { "type": "CircleCollider2D", "radius": 0.3, "offset": [0, 0.1], "isTrigger": true },
+//   { "type": "CircleCollider2D", "radius": 0.3, "offset": [0, 0.1], "isTrigger": true,
+//     "layer": "Pickups" },
 //   { "type": "BoxCollider2D", "size": [20, 1], "friction": 0.4, "bounciness": 0.2 }
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -99,7 +106,8 @@ class Collider2D : public Component {
   float density = 1;
   float friction = 0.2f;
   float bounciness = 0;
-  int layer = 0;  // kept for later collision filtering; filters nothing yet
+  // The collision layer (collision_layers.h): which other colliders this one meets.
+  std::string layer;
 
   // The body this collider belongs to (null for a collider with its own static body).
   Rigidbody2D* AttachedRigidbody() const;
@@ -158,6 +166,8 @@ class PhysicsSystem : public Service {
   int ContactCount() const;
   // The Box2D world itself (a b2World), for benchmarks that time Box2D alone.
   void* NativeWorld();
+  // Seconds spent inside Box2D's own step so far (what the rest of a step costs is ours).
+  double Box2DSeconds() const;
 
  private:
   friend class Rigidbody2D;

@@ -1,9 +1,11 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/physics/collision_layers.h"
 
 namespace engine {
 namespace {
@@ -57,8 +59,8 @@ bool ShouldSimulate(const Rigidbody2D& rb) {
 }
 
 ShapeKind KindOf(const Collider2D& c) {
-  if (dynamic_cast<const CircleCollider2D*>(&c)) return ShapeKind::Circle;
-  if (dynamic_cast<const BoxCollider2D*>(&c)) return ShapeKind::Box;
+  if (TypeCast<const CircleCollider2D>(&c)) return ShapeKind::Circle;
+  if (TypeCast<const BoxCollider2D>(&c)) return ShapeKind::Box;
   return ShapeKind::None;
 }
 
@@ -125,6 +127,15 @@ void WarnAboutShape(const Collider2D& c, const ShapeInputs& in) {
                       in.kind == ShapeKind::Circle ? "radius" : "size"));
 }
 
+b2Filter FilterOf(const std::string& layer) {
+  const CollisionLayers& layers = CollisionLayers::Game();
+  const int index = layers.Resolve(layer);
+  b2Filter f;
+  f.categoryBits = layers.Category(index);
+  f.maskBits = layers.Mask(index);
+  return f;
+}
+
 Collider2D* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
@@ -137,8 +148,13 @@ PhysicsSystem::Impl::Impl(PhysicsSystem* o) : owner(o) {
   world.SetContactListener(this);
   // A resting body must still be seen by a trigger that grows or moves over it.
   world.SetAllowSleeping(false);
-  pending.reserve(64);
-  delivering.reserve(64);
+  world.SetContinuousPhysics(false);  // switched on by the first step that needs it
+  // Working sizes for a crowded arena, so that play does not grow them.
+  bodies.reserve(1024);
+  colliders.reserve(2048);
+  pending.reserve(512);
+  delivering.reserve(512);
+  rebuild.reserve(64);
 }
 
 PhysicsSystem::Impl::~Impl() {
@@ -159,7 +175,7 @@ PhysicsSystem::Impl::~Impl() {
 Rigidbody2D* PhysicsSystem::Impl::FindTarget(const Collider2D& c) {
   for (const Transform* t = &c.transform(); t; t = t->Parent())
     for (const auto& comp : t->object().Components())
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && !rb->IsDestroyed()) return rb;
+      if (auto* rb = TypeCast<Rigidbody2D>(comp.get()); rb && !rb->IsDestroyed()) return rb;
   return nullptr;
 }
 
@@ -213,13 +229,13 @@ b2Body* PhysicsSystem::Impl::EnsureBody(Rigidbody2D* rb) {
 void PhysicsSystem::Impl::CollectMoving(const Object& o, const Rigidbody2D* rb,
                                         std::vector<Collider2D*>& out) const {
   for (const auto& comp : o.Components())
-    if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->record_ >= 0)
+    if (auto* c = TypeCast<Collider2D>(comp.get()); c && c->record_ >= 0)
       if (colliders[static_cast<std::size_t>(c->record_)].rb != rb) out.push_back(c);
   for (const Transform* child : o.transform.Children()) {
     const Object& co = child->object();
     bool ownBody = false;
     for (const auto& comp : co.Components())
-      if (auto* other = dynamic_cast<Rigidbody2D*>(comp.get()); other && !other->IsDestroyed())
+      if (auto* other = TypeCast<Rigidbody2D>(comp.get()); other && !other->IsDestroyed())
         ownBody = true;
     if (!ownBody) CollectMoving(co, rb, out);
   }
@@ -376,6 +392,7 @@ void PhysicsSystem::Impl::Attach(Collider2D* c) {
   fd.friction = NonNegative(in.friction);
   fd.restitution = NonNegative(in.bounciness);
   fd.isSensor = in.trigger;
+  fd.filter = FilterOf(c->layer);
   fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
   b2Fixture* f = body->CreateFixture(&fd);
   c->fixture_ = f;
@@ -383,7 +400,8 @@ void PhysicsSystem::Impl::Attach(Collider2D* c) {
   c->fixtureSerial_ = nextSerial++;
   if (nextSerial == 0) nextSerial = 1;
   c->record_ = static_cast<int>(colliders.size());
-  colliders.push_back({c, f, body, rb, in, own ? ChainVersion(c->transform(), nullptr) : 0u});
+  colliders.push_back(
+      {c, f, body, rb, in, own ? ChainVersion(c->transform(), nullptr) : 0u, c->layer});
   if (BodyRecord* r = RecordOf(rb)) UpdateMass(*r);
 }
 
@@ -474,23 +492,34 @@ void PhysicsSystem::Impl::Refresh(Collider2D* c) {
 void PhysicsSystem::Impl::Step(float dt) {
   if (!(dt > 0)) return;
   SyncBeforeStep();
+  const auto began = std::chrono::steady_clock::now();
   world.Step(dt, kVelocityIterations, kPositionIterations);
+  box2dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   WriteBack();
   Deliver();
 }
 
 void PhysicsSystem::Impl::SyncBeforeStep() {
+  bool sweep = false;
   for (BodyRecord& r : bodies) {
     const BodyTuning t = TuningOf(*r.rb);
     if (!(t == r.tuning)) ApplyTuning(r, t);
+    if (t.continuous && !sweep)
+      for (const b2Fixture* f = r.body->GetFixtureList(); f; f = f->GetNext())
+        if (!f->IsSensor()) sweep = true;
     // Dying bodies drop out at once, not at the end of the frame.
     if (r.rb->IsDestroyed() && r.body->IsEnabled()) r.body->SetEnabled(false);
     const std::uint32_t v = ChainVersion(r.rb->transform(), nullptr);
     if (v != r.version) PlaceFromTransform(r, v);
   }
+  if (world.GetContinuousPhysics() != sweep) world.SetContinuousPhysics(sweep);
   rebuild.clear();
   for (ColliderRecord& r : colliders) {
     Collider2D* c = r.collider;
+    if (c->layer != r.layer) {
+      r.layer = c->layer;
+      r.fixture->SetFilterData(FilterOf(r.layer));
+    }
     const ShapeInputs now =
         InputsOf(*c, r.inputs.kind, r.rb ? &r.rb->transform() : &c->transform());
     switch (Compare(r, now)) {
@@ -619,6 +648,10 @@ int PhysicsSystem::ContactCount() const {
 
 void* PhysicsSystem::NativeWorld() {
   return &impl_->world;
+}
+
+double PhysicsSystem::Box2DSeconds() const {
+  return impl_->box2dSeconds;
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/physics/physics.h"
@@ -59,6 +60,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
     Rigidbody2D* rb;  // null when the body is the collider's own static body
     ShapeInputs inputs;
     std::uint32_t placedVersion;  // own body: chain version of the object when placed
+    std::string layer;            // the collision layer the fixture's filter was made for
   };
   struct PendingContact {
     Handle trigger;
@@ -99,6 +101,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
   std::vector<PendingContact> delivering;
   std::vector<Collider2D*> rebuild;  // colliders to move to another body after a sync pass
   std::uint32_t nextSerial = 1;
+  double box2dSeconds = 0;
 
  private:
   enum class Change { None, InPlace, Rebuild };

@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/data/reflect.h"
 #include "platform/render/render_lists.h"
+#include "platform/render/sorting_layers.h"
 #include "platform/render/view.h"
 
 namespace engine {
@@ -60,6 +61,15 @@ const std::vector<PostVolume*>& RenderLists::Volumes() {
 
 void RenderLists::Add(SpriteRenderer* c) {
   AddUnordered(SpriteList(), c, c->entry_.slot_);
+}
+
+int SpriteRenderer::LayerIndex(const SortingLayers& layers) const {
+  if (layersSeen_ != layers.Serial() || layerSeen_ != sortingLayer) {
+    layersSeen_ = layers.Serial();
+    layerSeen_ = sortingLayer;
+    layerIndex_ = layers.ResolveForDrawing(sortingLayer);
+  }
+  return layerIndex_;
 }
 
 void RenderLists::Remove(SpriteRenderer* c) {

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class SortingLayers;
+
 // A component's place in the renderer's lists of what is enabled. A copy (a template
 // instance) is a new entry, later in creation order.
 class RenderListEntry {
@@ -45,6 +47,8 @@ class SpriteRenderer : public Component, public Tintable, public SpriteTarget {
   void SetSprite(const Sprite* s) override { sprite = s; }
 
   std::uint64_t CreationOrder() const { return entry_.CreationOrder(); }
+  // The index of sortingLayer among `layers`, looked up again only when the name changed.
+  int LayerIndex(const SortingLayers& layers) const;
   ~SpriteRenderer() override;
 
  protected:
@@ -55,6 +59,9 @@ class SpriteRenderer : public Component, public Tintable, public SpriteTarget {
  private:
   friend struct RenderLists;
   RenderListEntry entry_;
+  mutable std::uint32_t layersSeen_ = 0;  // the Serial of the layers looked in
+  mutable std::string layerSeen_;
+  mutable int layerIndex_ = 0;
 };
 
 class Camera : public Component {

@@ -8,17 +8,20 @@
 namespace engine {
 namespace {
 
+// Layer, order in layer and creation order packed into one number that sorts the same way:
+// 8 bits of layer, 16 of order (orders beyond +-32767 sort as the nearest end), 40 of
+// creation order.
 struct SortKey {
-  int layer;
-  int order;
-  std::uint64_t created;
+  std::uint64_t key;
   const SpriteRenderer* renderer;
-  bool operator<(const SortKey& o) const {
-    if (layer != o.layer) return layer < o.layer;
-    if (order != o.order) return order < o.order;
-    return created < o.created;
-  }
+  bool operator<(const SortKey& o) const { return key < o.key; }
 };
+
+std::uint64_t PackKey(int layer, int order, std::uint64_t created) {
+  const auto l = static_cast<std::uint64_t>(std::clamp(layer, 0, 255));
+  const auto o = static_cast<std::uint64_t>(std::clamp(order, -32768, 32767) + 32768);
+  return (l << 56) | (o << 40) | (created & ((std::uint64_t{1} << 40) - 1));
+}
 
 }  // namespace
 
@@ -28,8 +31,7 @@ void CollectSprites(const World& world, const SortingLayers& layers,
   keys.clear();
   for (const SpriteRenderer* r : RenderLists::Sprites()) {
     if (!r->sprite || r->object().GetWorld() != &world || !r->IsActiveAndEnabled()) continue;
-    keys.push_back(
-        {layers.ResolveForDrawing(r->sortingLayer), r->orderInLayer, r->CreationOrder(), r});
+    keys.push_back({PackKey(r->LayerIndex(layers), r->orderInLayer, r->CreationOrder()), r});
   }
   std::sort(keys.begin(), keys.end());
   out->clear();
@@ -45,7 +47,7 @@ void SpriteCorners(const SpriteRenderer& r, Vec2 out[4], float marginU, float ma
   const Vec2 local[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
   const Transform& t = r.transform();
   const Vec3 scale = t.LossyScale();
-  const Vec2 position = t.Position().xy();
+  const Vec2 position = t.Parent() ? t.Position().xy() : t.LocalPosition().xy();
   const float rotation = t.Rotation();
   // Flips mirror about the pivot, like a negative scale.
   const float sx = r.flipX ? -scale.x : scale.x;
@@ -75,7 +77,7 @@ void FrameBuilder::Build(World& world, int width, int height) {
 
   overlayFirstQuad_ = batch_.QuadCount();
   world.ForEachService([&](Service& s) {
-    if (auto* source = dynamic_cast<OverlaySource*>(&s)) {
+    if (auto* source = TypeCast<OverlaySource>(&s)) {
       overlay_.clear();
       source->CollectOverlay(overlay_, width, height);
       for (const ScreenQuad& q : overlay_) AddOverlay(q);

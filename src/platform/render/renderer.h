@@ -24,7 +24,10 @@
 namespace engine {
 
 struct RendererOptions {
-  int pageSize = 2048;  // texture page side, lowered to what the GPU allows
+  // Texture page side, lowered to what the GPU allows. The game's sprites fit one page of 1024:
+  // a first page that size is a quarter of the memory to clear and upload before the first
+  // picture.
+  int pageSize = 1024;
   // Use OES_standard_derivatives when the context has it (else texel rates per vertex).
   bool useDerivatives = true;
   Color barColor{0.02f, 0.02f, 0.03f, 1};  // the letterbox bars

@@ -31,6 +31,8 @@ std::set<std::string, std::less<>>& WarnedNames() {
 SortingLayers::SortingLayers() : SortingLayers(BuiltInLayers()) {}
 
 SortingLayers::SortingLayers(std::vector<std::string> names) : names_(std::move(names)) {
+  static std::uint32_t next = 0;
+  serial_ = ++next;
   int i = IndexOf("Default");
   defaultIndex_ = i >= 0 ? i : 0;
 }

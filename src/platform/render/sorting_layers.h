@@ -7,6 +7,7 @@
 // warning per name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,12 @@ class SortingLayers {
   // IndexOf, with unknown names warned about once and drawn in Default.
   int ResolveForDrawing(std::string_view name) const;
   const std::vector<std::string>& Names() const { return names_; }
+  // Tells one set of layers from another (never 0), for caches of indexes.
+  std::uint32_t Serial() const { return serial_; }
 
  private:
   std::vector<std::string> names_;
+  std::uint32_t serial_;
   int defaultIndex_ = 0;
 };
 

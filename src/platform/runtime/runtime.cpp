@@ -1,5 +1,7 @@
 #include "platform/runtime/runtime.h"
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
 
 #include "platform/audio/audio_system.h"
@@ -17,8 +19,19 @@ namespace {
 
 volatile std::sig_atomic_t g_quit = 0;
 
+// Taken before any other static of the program is built (component registrations included).
+#if defined(__GNUC__)
+__attribute__((init_priority(101)))
+#endif
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
 void OnSignal(int) {
   g_quit = 1;
+}
+
+// One decimal is all a start-up figure needs.
+float Milliseconds(double ms) {
+  return static_cast<float>(std::round(ms * 10) / 10);
 }
 
 }  // namespace
@@ -31,6 +44,12 @@ void Runtime::RequestQuit() {
 }
 bool Runtime::QuitRequested() {
   return g_quit != 0;
+}
+
+double Runtime::MillisecondsSinceProcessStart() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                   g_processStart)
+      .count();
 }
 
 int Runtime::Start() {
@@ -57,6 +76,7 @@ int Runtime::Start() {
       Log::Info(Format("Would open {0}", url));
       return true;
     });
+  AudioSystem::SetOpenAfterFirstFrame(true);  // the first picture does not wait for it
   world_ = std::make_unique<World>();
   InstallSceneLoading(*world_);
   for (auto& h : onWorldCreated) h(*this);
@@ -89,6 +109,7 @@ int Runtime::Start() {
     }
     return exists ? 2 : 1;
   }
+  sceneReadyMs_ = MillisecondsSinceProcessStart();
   started_ = true;
   for (auto& h : onStarted) h(*this);
   return 0;
@@ -111,6 +132,11 @@ bool Runtime::Frame() {
     dt = frameClock();
   world_->RunFrame(dt);
   for (auto& h : afterFrame) h(*this);
+  if (options_.timings && world_->time().frameCount == 1)
+    Log::Info(
+        Format("Start-up: the first frame was done {0} ms after the process started "
+               "(its scene was ready at {1} ms)",
+               Milliseconds(MillisecondsSinceProcessStart()), Milliseconds(sceneReadyMs_)));
   return !(g_quit || LimitReached());
 }
 

@@ -43,6 +43,7 @@ struct RunOptions {
   bool summary = false;
   bool debug = false;        // development tools in any build (debug-only objects, cheats)
   bool failOnError = false;  // a run that logged an error line exits with code 1
+  bool timings = false;      // logs how long the start took, and the input latency at exit
 };
 
 class Runtime {
@@ -68,9 +69,13 @@ class Runtime {
 
   World& world() { return *world_; }
   const RunOptions& options() const { return options_; }
+  // True in the frame after which the run stops (a limit reached or a quit asked for).
+  bool LastFrame() const { return QuitRequested() || LimitReached(); }
   // Asks the loop to stop after the current frame.
   static void RequestQuit();
   static bool QuitRequested();
+  // Milliseconds since the process started (its static initialisation, before main).
+  static double MillisecondsSinceProcessStart();
 
   // Hooks: once the world exists (before any service or scene: services that must poll
   // first go here), after the first scene loaded, before each frame, after each frame, at
@@ -83,6 +88,7 @@ class Runtime {
  private:
   bool LimitReached() const;
   RunOptions options_;
+  double sceneReadyMs_ = 0;
   std::unique_ptr<World> world_;
   bool started_ = false;
   bool failed_ = false;

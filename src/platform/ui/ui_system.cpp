@@ -130,9 +130,9 @@ const UiSystem::Node* UiSystem::Hit(Vec2 pixel) {
     bool linked = false;
     for (const auto& c : n.object->Components()) {
       if (!c->IsActiveAndEnabled()) continue;
-      if (auto* image = dynamic_cast<const Image*>(c.get()); image && image->raycastTarget)
+      if (auto* image = TypeCast<const Image>(c.get()); image && image->raycastTarget)
         takesPresses = true;
-      if (auto* button = dynamic_cast<const Button*>(c.get()); button && button->interactable)
+      if (auto* button = TypeCast<const Button>(c.get()); button && button->interactable)
         takesPresses = true;
       if (auto* text = dynamic_cast<const Text*>(c.get());
           text && text->richText && text->text.find("<a ") != std::string::npos)
@@ -275,9 +275,9 @@ void UiSystem::CollectOverlay(std::vector<ScreenQuad>& out, int screenWidth, int
   for (const Node& n : nodes_) {
     for (const auto& c : n.object->Components()) {
       if (!c->IsActiveAndEnabled()) continue;
-      if (auto* image = dynamic_cast<const Image*>(c.get())) {
+      if (auto* image = TypeCast<const Image>(c.get())) {
         DrawImage(n, *image, out);
-      } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
+      } else if (auto* text = TypeCast<const Text>(c.get())) {
         try {
           DrawText(n, *text, out);
         } catch (const DataError& e) {

@@ -26,9 +26,27 @@ void PowerUpRegistry::Remove(const std::string& name) {
   std::erase_if(entries_, [&](const Entry& e) { return e.first == name; });
 }
 
+namespace {
+
+// The registry's names joined with ", ", written straight into a log line.
+struct ActiveNames {};
+
+void AppendArg(std::string& out, const ActiveNames&) {
+  bool first = true;
+  for (const auto& [name, ref] : BasePowerUp::activePowerUps()) {
+    if (!first) out += ", ";
+    out += name;
+    first = false;
+  }
+}
+
+// Built with the program rather than at the first pick-up, which may come in the middle of play.
+PowerUpRegistry g_registry;
+
+}  // namespace
+
 PowerUpRegistry& BasePowerUp::Registry() {
-  static PowerUpRegistry registry;
-  return registry;
+  return g_registry;
 }
 
 const PowerUpRegistry& BasePowerUp::activePowerUps() {
@@ -62,7 +80,9 @@ void BasePowerUp::PhysicsStep() {
   _timeSinceAppeared += engine::Time::PhysicsStepLength();
   if (!_isPickedUp && !doesNotDisappear && _timeSinceAppeared > secondsBeforeDisappears) {
     if (engine::Animator* a = _animator.get()) a->SetTrigger("disappear");
-    Invoke("DestroySelf", 2.0f);
+    // One pending removal does what one per step would: the first of them ends the object,
+    // and a pick-up cancels them all.
+    if (!IsInvoking("DestroySelf")) Invoke("DestroySelf", 2.0f);
   }
 }
 
@@ -85,15 +105,15 @@ void BasePowerUp::OnTriggerContact(engine::Collider2D& other) {
   }
   engine::Object* player = _pickedUpBy.get();
   if (oneTimeImmediateEffect) {
-    engine::Log::Info("Player picked up PowerUp \"" + powerUpName +
-                      "\". Current active powerups: " + ListActivePowerUps());
+    engine::Log::Info("Player picked up PowerUp \"{0}\". Current active powerups: {1}", powerUpName,
+                      ActiveNames{});
     object().SendMessage("OnPickUp", player);
     Invoke("DestroySelf", 3.0f);
   } else if (!entry) {
     registry.TryAdd(powerUpName, this);
     object().SendMessage("OnPickUp", player);
-    engine::Log::Info("Player picked up PowerUp \"" + powerUpName +
-                      "\". Current active powerups: " + ListActivePowerUps());
+    engine::Log::Info("Player picked up PowerUp \"{0}\". Current active powerups: {1}", powerUpName,
+                      ActiveNames{});
     Invoke("PowerUpActiveTimeEnded", secondsActive);
   } else {
     BasePowerUp* registered = entry->second.get();
@@ -104,8 +124,9 @@ void BasePowerUp::OnTriggerContact(engine::Collider2D& other) {
     registered->CancelInvoke("PowerUpActiveTimeEnded");
     registered->Invoke("PowerUpActiveTimeEnded", secondsActive);
     engine::Log::Info(
-        "Player picked up already active PowerUp \"" + powerUpName +
-        "\". Resetting wear off timeout. Current active powerups: " + ListActivePowerUps());
+        "Player picked up already active PowerUp \"{0}\". Resetting wear off timeout. Current "
+        "active powerups: {1}",
+        powerUpName, ActiveNames{});
     Invoke("DestroySelf", 3.0f);
   }
   onPowerUpPickedUp.Raise(this);
@@ -117,8 +138,8 @@ void BasePowerUp::PowerUpActiveTimeEnded() {
   // Only this power-up's own entry: after a purge the name may belong to a newer one.
   if (const auto* e = Registry().Find(powerUpName); e && e->second.get() == this)
     Registry().Remove(powerUpName);
-  engine::Log::Info("PowerUp \"" + powerUpName +
-                    "\" worn off. Current active powerups: " + ListActivePowerUps());
+  engine::Log::Info("PowerUp \"{0}\" worn off. Current active powerups: {1}", powerUpName,
+                    ActiveNames{});
   onPowerUpWornOff.Raise(this);
   engine::Destroy(&object());
 }

@@ -26,6 +26,8 @@ class PowerUpWornOffEvent : public engine::Event<BasePowerUp*> {};
 class PowerUpRegistry {
  public:
   using Entry = std::pair<std::string, engine::Ref<BasePowerUp>>;
+  // Room for every kind at once, so that a pick-up in play grows nothing.
+  PowerUpRegistry() { entries_.reserve(16); }
   // The entry of that name, or null.
   const Entry* Find(const std::string& name) const;
   // False (and nothing changes) when the name is taken.

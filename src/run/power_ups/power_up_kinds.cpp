@@ -11,7 +11,7 @@ namespace Whirlboom::PowerUps {
 void AlterPlayerPropertiesPowerUp::OnPickUp(engine::Object* player) {
   PlayerController* pc = player ? player->GetComponent<PlayerController>() : nullptr;
   _playerController = engine::Ref<PlayerController>(pc);
-  engine::Log::Info("Player picked up " + powerUpName);
+  engine::Log::Info("Player picked up {0}", powerUpName);
   if (!pc) return;
   if (alterAngularSpeed) {
     _originalAngularSpeed = pc->angularSpeed;

@@ -220,8 +220,16 @@ TEST_F(AudioDataTest, SceneDataSetsTheFieldsAndPlaysOnWake) {
   ASSERT_TRUE(world.LoadSceneNow("AudioHeadless"));
   auto* s = world.FindByPath("Speaker")->GetComponent<AudioSource>();
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->Clip(), engine::AudioClips::Find("fx_beep"));
+  ASSERT_NE(s->Clip(), nullptr);
   EXPECT_EQ(s->Volume(), 0.5f);
+  // Without a device nothing is made that cannot be heard: the clip waits unmade and the
+  // play on wake plays nothing.
+  EXPECT_FALSE(s->Clip()->Rendered());
+  EXPECT_FALSE(s->IsPlaying());
+  // Once made (here by asking for it), it plays silently on the frame time.
+  EXPECT_EQ(s->Clip(), engine::AudioClips::Find("fx_beep"));
+  EXPECT_TRUE(s->Clip()->Rendered());
+  s->Play();
   EXPECT_TRUE(s->IsPlaying());
   world.RunFrame(kFrame);
   EXPECT_GT(s->PlaybackTime(), 0.0f);
@@ -301,6 +309,41 @@ TEST(AudioDevice, AnOpenDeviceDrivesTheVoices) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GT(s->PlaybackTime(), 0.0f);
   EXPECT_TRUE(s->IsPlaying());
+}
+
+TEST(AudioDevice, ClipsFromFilesAreMadeOnceAheadOfOrAtTheirFirstPlay) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  DeviceAllowed allowed;
+  engine::Assets::AddRoot(kFixtures);
+  engine::AudioClips::Clear();
+  {
+    World world;
+    if (!AudioSystem::Of(&world)->HasDevice()) GTEST_SKIP() << "no dummy audio driver here";
+    const engine::AudioClip* tune = engine::AudioClips::Declare("tune_short");
+    const engine::AudioClip* beep = engine::AudioClips::Declare("fx_beep");
+    ASSERT_TRUE(tune && beep);
+    EXPECT_FALSE(tune->Rendered());
+    EXPECT_EQ(tune->LengthSeconds(), 0.0f);
+    auto* s = world.CreateObject("Speaker")->AddComponent<AudioSource>();
+    s->SetClip(tune);
+    s->loop = true;
+    s->Play();
+    EXPECT_TRUE(s->IsPlaying());  // starts once made; the frame does not wait for it
+    s->PlayOneShot(beep);
+    EXPECT_TRUE(beep->Rendered());  // a one-shot makes its clip at once
+    for (int i = 0; i < 500 && !tune->Rendered(); ++i) {
+      world.RunFrame(kFrame);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(tune->Rendered());
+    EXPECT_GT(tune->LengthSeconds(), 0.0f);
+    world.RunFrame(kFrame);
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_GE(AudioSystem::Of(&world)->mixer().ActiveVoices(), 1);
+    EXPECT_EQ(engine::AudioClips::Declare("tune_short"), tune);  // made once, kept
+  }
+  engine::AudioClips::Clear();
+  engine::Assets::ResetRoots();
 }
 
 TEST(AudioDevice, HeadlessRunOpensNoDeviceAndWarnsOnce) {

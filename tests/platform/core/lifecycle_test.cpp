@@ -161,6 +161,10 @@ TEST(Lifecycle, FindByTagSeesOnlyActiveLiveObjects) {
   b->SetActive(false);
   world.Destroy(c);
   EXPECT_EQ(world.FindAllWithTag("Enemy"), (std::vector<engine::Object*>{a}));
+  std::vector<engine::Object*> kept{c, b};  // a list the caller keeps is emptied first
+  world.FindAllWithTag("Enemy", &kept);
+  EXPECT_EQ(kept, (std::vector<engine::Object*>{a}));
+  EXPECT_EQ(world.CountWithTag("Enemy"), 1u);
   EXPECT_EQ(world.FindWithTag("Enemy"), a);
   a->SetTag("EnemyBody");
   EXPECT_EQ(world.FindWithTag("Enemy"), nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/core/format.h"
 #include "platform/core/random.h"
+#include "test_support.h"
 
 namespace {
 
@@ -41,6 +42,31 @@ TEST(Format, PlaceholdersBooleansAndNumbers) {
             "Toggle ID: toggle_advertising; Value: True");
   EXPECT_EQ(engine::Format("chance {0}, rolled {1}", 0.05f, 1.0f), "chance 0.05, rolled 1");
   EXPECT_EQ(engine::Format("{1}{0}{{}}{2}", 'a', "b"), "ba{}{2}");
+}
+
+// A value type of the game that writes itself into a line, found by argument lookup.
+struct Countdown {
+  int left;
+};
+int g_countdownsWritten = 0;
+void AppendArg(std::string& out, const Countdown& c) {
+  ++g_countdownsWritten;
+  for (int i = c.left; i > 0; --i) out += std::to_string(i) + (i > 1 ? ", " : "");
+}
+
+TEST(Format, LogLinesWithArgumentsAreFormattedOnlyWhenTheyAreWritten) {
+  testing_support::LogCapture log;
+  engine::Log::Info("Kill streak {0}x!", 3);
+  engine::Log::Warning("{0} left: {1}", "Shells", Countdown{3});
+  engine::Log::Info("{0} is kept as it stands");  // no arguments: no formatting at all
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{"[info] Kill streak 3x!", "[warning] Shells left: 3, 2, 1",
+                                      "[info] {0} is kept as it stands"}));
+  EXPECT_EQ(g_countdownsWritten, 1);
+  engine::Log::SetMinLevel(engine::LogLevel::Error);
+  engine::Log::Info("{0}", Countdown{2});
+  EXPECT_EQ(log.Lines().size(), 3u);
+  EXPECT_EQ(g_countdownsWritten, 1);
 }
 
 }  // namespace

@@ -47,6 +47,21 @@ class TestLinker : public engine::Component {
   engine::CallList onClick;
 };
 
+// Copies its template when it wakes.
+class TestCopier : public engine::Component {
+ public:
+  engine::TemplateRef copy;
+  engine::Ref<engine::Object> part;
+  engine::Ref<engine::Object> made;
+  int wakes = 0;
+
+ protected:
+  void Wake() override {
+    ++wakes;
+    if (copy) made = engine::Ref<engine::Object>(engine::Instantiate(copy));
+  }
+};
+
 WB_REGISTER_COMPONENT(TestHealth, "TestHealth") {
   t.WB_FIELD(startingHealth)
       .WB_FIELD(maxHealth)
@@ -57,6 +72,9 @@ WB_REGISTER_COMPONENT(TestHealth, "TestHealth") {
       .WB_FIELD(tint)
       .WB_FIELD(offset)
       .Op("Poke", &TestHealth::Poke);
+}
+WB_REGISTER_COMPONENT(TestCopier, "TestCopier") {
+  t.WB_FIELD(copy).WB_FIELD(part);
 }
 WB_REGISTER_RECORD(TestWave, "TestWave") {
   t.WB_FIELD(killCount).WB_FIELD(maxAtOnce).WB_FIELD(point);
@@ -134,6 +152,27 @@ TEST(Loader, TemplateCopiesPointAtTheirOwnParts) {
   EXPECT_EQ(a->Tag(), "Projectile");
   // The prototype itself is never part of the world.
   EXPECT_EQ(t.Root().GetWorld(), nullptr);
+}
+
+TEST(Loader, ACopyMadeWhileAnotherCopyWakesIsWholeAndSeparate) {
+  FixtureAssets assets;
+  engine::World world;
+  const std::size_t before = world.ObjectCount();
+  engine::Object* outer = engine::Instantiate(engine::Templates::Get("TestCopier"));
+  auto* copier = outer->GetComponent<TestCopier>();
+  EXPECT_EQ(copier->wakes, 1);
+  ASSERT_NE(copier->made.get(), nullptr);
+  engine::Object* inner = copier->made.get();
+  // Each copy has its own parts; the inner one is a root of its own, not under the outer.
+  EXPECT_EQ(copier->part.get(), &outer->transform.Find("Barrel")->object());
+  EXPECT_EQ(inner->transform.Parent(), nullptr);
+  EXPECT_EQ(inner->GetComponent<TestLinker>()->self.get(), inner);
+  EXPECT_EQ(inner->GetComponent<TestLinker>()->part.get(),
+            &inner->transform.Find("Trail")->object());
+  EXPECT_EQ(outer->transform.ChildCount(), 1u);
+  // 2 objects for the outer copy and 4 for the inner one.
+  EXPECT_EQ(world.ObjectCount(), before + 6);
+  EXPECT_EQ(world.FindByPath("TestCopier/Barrel")->GetComponent<TestHealth>()->startingHealth, 2u);
 }
 
 struct BadCase {

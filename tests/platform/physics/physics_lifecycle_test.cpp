@@ -28,7 +28,7 @@ TEST_F(PhysicsTest, SceneDataSetsBodiesAndColliders) {
   auto* body = goblin->GetComponent<CircleCollider2D>();
   EXPECT_FLOAT_EQ(body->Radius(), 0.4f);
   EXPECT_EQ(body->offset, Vec2(0, 0.1f));
-  EXPECT_EQ(body->layer, 3);
+  EXPECT_EQ(body->layer, "Goblins");
   EXPECT_TRUE(hitbox->GetComponent<Collider2D>()->isTrigger);
   EXPECT_EQ(wall->GetComponent<BoxCollider2D>()->size, Vec2(10, 1));
   EXPECT_FLOAT_EQ(wall->GetComponent<Collider2D>()->bounciness, 0.25f);

@@ -206,5 +206,27 @@ TEST_F(PhysicsTest, TuningChangedAtRunTimeApplies) {
   ExpectNear(rb->Velocity(), {2, 0});
 }
 
+// Continuous collision runs while a solid body asks for it: a fast one then stops at a thin
+// wall that an unswept body of the same speed passes through between two steps.
+TEST(PhysicsSweep, AFastContinuousBodyStopsAtAThinWall) {
+  for (bool continuous : {true, false}) {
+    SCOPED_TRACE(continuous);
+    engine::World w;
+    Object* wall = w.CreateObject("Wall");
+    wall->transform.SetPosition({2, 0, 0});
+    wall->AddComponent<BoxCollider2D>()->size = {0.1f, 4};
+    Object* shot = w.CreateObject("Shot");
+    auto* rb = shot->AddComponent<Rigidbody2D>();
+    rb->continuous = continuous;
+    shot->AddComponent<CircleCollider2D>()->radius = 0.05f;
+    rb->SetVelocity({120, 0});  // two units a step
+    for (int i = 0; i < 5; ++i) w.RunFrame(1.0f / 60.0f);
+    if (continuous)
+      EXPECT_LT(shot->transform.Position().x, 2.0f);
+    else
+      EXPECT_GT(shot->transform.Position().x, 2.0f);
+  }
+}
+
 }  // namespace
 }  // namespace physics_test

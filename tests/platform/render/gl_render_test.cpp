@@ -142,6 +142,37 @@ TEST(Screenshot, AHeadlessRunWritesTheFinishedPicture) {
   for (const Probe& p : probes) EXPECT_TRUE(Near(At(shot, Px(p.x), Py(p.y)), p.want)) << p.what;
 }
 
+// A window hands each picture to the screen as soon as it is drawn: the last one is taken
+// before that.
+TEST(Screenshot, AWindowRunTakesItsLastPictureBeforeShowingIt) {
+  REQUIRE_GL();
+  render_test::FixtureAssets assets;
+  const std::string dir = ::testing::TempDir() + "render_window_shots/";
+  std::filesystem::create_directories(dir);
+  std::filesystem::remove(dir + "last.png");
+  RunOptions options;
+  options.scene = "RenderOrder";
+  options.frames = 3;
+  options.dataDir = dir;
+  options.logLevel = LogLevel::Warning;
+  options.screenshots = {{dir + "last.png", -1}};
+  {
+    Runtime runtime(options);
+    if (!InstallBackend(runtime)) GTEST_SKIP() << "no window here";
+    ASSERT_EQ(runtime.Run(), 0);
+  }
+  Pixmap shot;
+  ASSERT_TRUE(LoadPng(dir + "last.png", &shot));
+  // The window may have been fitted to the display: probe at the picture's own scale.
+  const float k = static_cast<float>(shot.height) / 960;
+  auto at = [&](float x, float y) {
+    return At(shot, static_cast<int>(shot.width / 2 + x * 96 * k),
+              static_cast<int>(shot.height / 2 - y * 96 * k));
+  };
+  EXPECT_TRUE(Near(at(-2.5f, 4.5f), {0x20, 0x30, 0x40})) << "background";
+  EXPECT_TRUE(Near(at(0.25f, 2), {0, 255, 0})) << "a sprite";
+}
+
 TEST(Backend, HeadlessRunsWithoutScreenshotsGetNoWindowAndNoGl) {
   render_test::FixtureAssets assets;
   RunOptions options;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/world.h"
 #include "platform/data/loader.h"
 #include "platform/render/frame_builder.h"
@@ -51,6 +53,24 @@ TEST_F(SpriteOrder, LayerThenOrderInLayerThenCreation) {
   EXPECT_EQ(DrawOrder(world, layers),
             (std::vector<std::string>{"floor", "decal", "defaultNeg", "defaultA", "defaultB",
                                       "itemLow", "itemHigh", "heroLate"}));
+}
+
+TEST_F(SpriteOrder, LayersAndOrdersChangedByCodeOrExtremeStillSort) {
+  World world;
+  const SortingLayers layers;
+  SpriteRenderer* hero = AddRenderer(world, "hero", "Characters", 0);
+  AddRenderer(world, "lowest", "Items", std::numeric_limits<int>::min());
+  AddRenderer(world, "highest", "Items", std::numeric_limits<int>::max());
+  AddRenderer(world, "item", "Items", 0);
+  EXPECT_EQ(DrawOrder(world, layers),
+            (std::vector<std::string>{"lowest", "item", "highest", "hero"}));
+  hero->sortingLayer = "Background";  // the layer is looked up again once it changes
+  EXPECT_EQ(DrawOrder(world, layers),
+            (std::vector<std::string>{"hero", "lowest", "item", "highest"}));
+  // Another set of layers, where the same names sort the other way round.
+  const SortingLayers reversed({"Items", "Default", "Background"});
+  EXPECT_EQ(DrawOrder(world, reversed),
+            (std::vector<std::string>{"lowest", "item", "highest", "hero"}));
 }
 
 TEST_F(SpriteOrder, OnlyEnabledRenderersWithASpriteOnActiveObjectsDraw) {
