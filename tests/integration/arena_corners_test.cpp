@@ -1,0 +1,170 @@
+// The arena's walls and props as the hero meets them: wherever a goblin pins him, against a
+// rounded corner or a prop, a good share of his spin's facings kick him free. A square corner or
+// a prop an inch from a wall pinned him for every facing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "combat/enemy_spawner.h"
+#include "combat/living_being.h"
+#include "combat/player_controller.h"
+#include "platform/data/loader.h"
+#include "platform/physics/physics.h"
+#include "platform/storage/settings.h"
+#include "run/power_ups/base_power_up.h"
+#include "test_support.h"
+
+namespace {
+
+using engine::Object;
+using engine::Vec2;
+using engine::Vec3;
+using testing_support::RunFrames;
+
+constexpr float kHeroRadius = 0.45f;
+constexpr float kGoblinRadius = 0.38f;
+
+// Where the hero is pinned and the way into the room, from which the goblin presses.
+struct Pin {
+  std::string where;
+  Vec2 hero;
+  Vec2 room;
+};
+
+struct ArenaWithoutEnemies {
+  engine::World world;
+  Object* hero = nullptr;
+  PlayerController* controller = nullptr;
+  engine::Rigidbody2D* body = nullptr;
+
+  ArenaWithoutEnemies() {
+    engine::Settings::DeleteAll();
+    engine::Settings::SetInt("WB_IntroPart1Played", 1);
+    engine::Settings::SetInt("WB_IntroFinished", 1);
+    Whirlboom::BasePowerUp::PurgeActivePowerUps();
+    engine::InstallSceneLoading(world);
+    EXPECT_TRUE(world.LoadSceneNow("Game"));
+    world.FindByPath("EnemySpawner")->GetComponent<Whirlboom::EnemySpawner>()->SetEnabled(false);
+    world.FindByPath("FirstGoblin")->SetActive(false);
+    hero = world.FindWithTag("Player");
+    controller = hero->GetComponent<PlayerController>();
+    body = hero->GetComponent<engine::Rigidbody2D>();
+    // He keeps the facing the test gives him, and takes no damage from the goblin's blows;
+    // their shoves still land.
+    controller->angularSpeed = 0;
+    hero->GetComponent<Whirlboom::LivingBeing>()->invincible = true;
+    RunFrames(world, 2);
+  }
+  ~ArenaWithoutEnemies() {
+    engine::Settings::DeleteAll();
+    Whirlboom::BasePowerUp::PurgeActivePowerUps();
+  }
+
+  // The hero at `at`, at rest, and an unkillable goblin touching him from `side`, pressing on.
+  Object* GoblinPressing(Vec2 at, Vec2 side) {
+    hero->transform.SetPosition({at.x, at.y, 0});
+    body->SetVelocity({0, 0});
+    side = side.Normalized();
+    const Vec2 g = at + side * (kHeroRadius + kGoblinRadius + 0.03f);
+    Object* goblin = engine::Instantiate(engine::Templates::Get("Goblin"), Vec3{g.x, g.y, 0},
+                                         engine::AngleOf(side * -1.0f));
+    goblin->GetComponent<Whirlboom::LivingBeing>()->invincible = true;
+    return goblin;
+  }
+
+  // The hero pinned at `pin` by a goblin that keeps pressing, facing `facing` degrees, fires
+  // once: true when the kick carries him clear of the spot.
+  bool KicksFree(const Pin& pin, float facing) {
+    Object* goblin = GoblinPressing(pin.hero, pin.room);
+    RunFrames(world, 15);
+    const Vec2 pinned = hero->transform.Position().xy();
+    hero->transform.SetRotation(facing);
+    controller->Fire();
+    RunFrames(world, 45);
+    const bool free = Vec2::Distance(hero->transform.Position().xy(), pinned) > 1.5f;
+    engine::Destroy(goblin);
+    RunFrames(world, 10);  // the shotgun reloads, the goblin is gone
+    return free;
+  }
+
+  // Where a goblin pressing from behind drives the hero, from `start` along `push`: the pin is
+  // wherever the walls stop him.
+  Pin PushedInto(std::string where, Vec2 start, Vec2 push) {
+    Object* goblin = GoblinPressing(start, push * -1.0f);
+    RunFrames(world, 150);
+    const Vec2 at = hero->transform.Position().xy();
+    Pin pin{std::move(where), at, goblin->transform.Position().xy() - at};
+    engine::Destroy(goblin);
+    RunFrames(world, 1);
+    return pin;
+  }
+
+  // The room's four corners, the hero driven into each along its diagonal and along both walls.
+  std::vector<Pin> CornerPins() {
+    auto face = [&](const char* wall, float side) {
+      Object* w = world.FindByPath(std::string("Walls/") + wall);
+      const Vec2 size = w->GetComponent<engine::BoxCollider2D>()->size;
+      return w->transform.Position().xy() + size * (0.5f * side);
+    };
+    const float left = face("WallLeft", 1).x, right = face("WallRight", -1).x;
+    const float top = face("WallTop", -1).y, bottom = face("WallBottom", 1).y;
+    std::vector<Pin> pins;
+    for (const Vec2 corner :
+         {Vec2{left, top}, Vec2{right, top}, Vec2{left, bottom}, Vec2{right, bottom}}) {
+      const Vec2 in{corner.x < 0 ? 1.0f : -1.0f, corner.y < 0 ? 1.0f : -1.0f};
+      const std::string name = std::string(corner.y > 0 ? "top " : "bottom ") +
+                               (corner.x < 0 ? "left" : "right") + " corner";
+      const float off = kHeroRadius + 0.01f, far = 2.6f;
+      pins.push_back(PushedInto(name + " along its diagonal", corner + in * far, in * -1.0f));
+      pins.push_back(PushedInto(name + " along the side wall",
+                                corner + Vec2{in.x * off, in.y * far}, {0, -in.y}));
+      pins.push_back(PushedInto(name + " along the end wall", corner + Vec2{in.x * far, in.y * off},
+                                {-in.x, 0}));
+    }
+    return pins;
+  }
+
+  // Against every side and every corner of each solid prop.
+  std::vector<Pin> PropPins() const {
+    std::vector<Pin> pins;
+    for (engine::Transform* t : world.FindByPath("Props")->transform.Children()) {
+      auto* box = t->object().GetComponent<engine::BoxCollider2D>();
+      if (!box) continue;
+      const Vec2 c = t->Position().xy(), h = box->size * 0.5f;
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          if (dx == 0 && dy == 0) continue;
+          const Vec2 side{static_cast<float>(dx), static_cast<float>(dy)};
+          const Vec2 rim = c + Vec2{h.x * side.x, h.y * side.y};
+          pins.push_back(
+              {t->object().Name() + " side " + std::to_string(dx) + "," + std::to_string(dy),
+               rim + side.Normalized() * (kHeroRadius + 0.01f), side});
+        }
+      }
+    }
+    return pins;
+  }
+};
+
+TEST(ArenaFairness, APinnedHeroKicksFreeFromEveryCornerAndProp) {
+  ArenaWithoutEnemies arena;
+  std::vector<Pin> pins = arena.CornerPins();
+  const std::vector<Pin> props = arena.PropPins();
+  ASSERT_FALSE(props.empty());
+  pins.insert(pins.end(), props.begin(), props.end());
+  // A plain stretch of wall, for scale.
+  pins.push_back({"the left wall", {-5.5f + kHeroRadius + 0.01f, 0}, {1, 0}});
+  for (const Pin& pin : pins) {
+    int free = 0;
+    for (int facing = 0; facing < 360; facing += 10)
+      if (arena.KicksFree(pin, static_cast<float>(facing))) ++free;
+    // A quarter of the turn at least (a plain wall frees him from about half of it): the spin
+    // brings such a facing round within a second. A square corner freed him from none to a
+    // fifth of it.
+    EXPECT_GE(free, 9) << pin.where << ": " << free << " of 36 facings kick him free";
+  }
+}
+
+}  // namespace
