@@ -1,15 +1,18 @@
-// The arena's walls and props as the hero meets them: wherever a goblin pins him, against a
-// rounded corner or a prop, a good share of his spin's facings kick him free. A square corner or
-// a prop an inch from a wall pinned him for every facing.
+// The arena's own data played fair: wherever a goblin pins the hero, against a rounded corner
+// or a prop, a good share of his spin's facings kick him free (a square corner or a prop an inch
+// from a wall pinned him for every facing); and the goblins' fireballs can be shot down without
+// counting as goblins, which held spawns back.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "combat/enemy_ai.h"
 #include "combat/enemy_spawner.h"
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
+#include "combat/projectile.h"
 #include "platform/data/loader.h"
 #include "platform/physics/physics.h"
 #include "platform/storage/settings.h"
@@ -165,6 +168,63 @@ TEST(ArenaFairness, APinnedHeroKicksFreeFromEveryCornerAndProp) {
     // fifth of it.
     EXPECT_GE(free, 9) << pin.where << ": " << free << " of 36 facings kick him free";
   }
+}
+
+// A fireball standing where it was thrown, out of everyone's way.
+Object* Fireball(Vec2 at) {
+  Object* o =
+      engine::Instantiate(engine::Templates::Get("Projectile_Missile"), Vec3{at.x, at.y, 0});
+  auto* p = o->GetComponent<Whirlboom::Projectile>();
+  p->range = 100;
+  p->startingDirection = {1, 0};
+  p->Fire();
+  return o;
+}
+
+TEST(ArenaFairness, FireballsAreShotDownAndBlownUpButNeverCountedAsGoblins) {
+  ArenaWithoutEnemies arena;
+  auto* spawner = arena.world.FindByPath("EnemySpawner")->GetComponent<Whirlboom::EnemySpawner>();
+  const int limit = spawner->activeSettings().maxEnemiesAtOnce;
+  ASSERT_LE(limit, 3) << "as many fireballs in the air as goblins at once";
+  std::vector<engine::Ref<Object>> fireballs;
+  for (int i = 0; i < 3; ++i)
+    fireballs.emplace_back(Fireball({-4.0f + 4.0f * static_cast<float>(i), -10}));
+  auto goblins = [&] {
+    std::vector<Whirlboom::LivingBeing*> live;
+    for (Object* o : arena.world.FindAllWithTag(spawner->enemyTag))
+      if (auto* lb = o->GetComponent<Whirlboom::LivingBeing>();
+          lb && lb->IsAlive() && o->GetComponent<_local::Scripts::EnemyAI>())
+        live.push_back(lb);
+    return live;
+  };
+  // The spawner fills the wave and, when a goblin falls, replaces him at a later recount, with
+  // every fireball still in the air.
+  spawner->SetEnabled(true);
+  RunFrames(arena.world, 60);
+  ASSERT_EQ(goblins().size(), static_cast<std::size_t>(limit));
+  goblins().front()->TakeDamage(100);
+  RunFrames(arena.world, 60);
+  EXPECT_EQ(goblins().size(), static_cast<std::size_t>(limit)) << "a fireball took his place";
+  EXPECT_EQ(spawner->enemiesOnScreen(), limit);
+  for (const auto& f : fireballs) ASSERT_TRUE(f);
+  spawner->SetEnabled(false);
+  for (Object* o : arena.world.FindAllWithTag(spawner->enemyTag)) engine::Destroy(o);
+
+  // The shotgun's pellets bring one down from close by...
+  const Vec2 target = fireballs[1]->transform.Position().xy(), from = target + Vec2{0, 1};
+  arena.hero->transform.SetPosition({from.x, from.y, 0});
+  arena.body->SetVelocity({0, 0});
+  arena.hero->transform.SetRotation(-90);
+  arena.controller->Fire();
+  RunFrames(arena.world, 30);
+  EXPECT_FALSE(fireballs[1]) << "the shot passed through the fireball";
+  // ...and a bomb's blast the one at the end of the row.
+  ASSERT_TRUE(fireballs.back());
+  const Vec2 last = fireballs.back()->transform.Position().xy();
+  engine::Instantiate(engine::Templates::Get("Explosion_Bomb"), Vec3{last.x + 1, last.y, 0});
+  RunFrames(arena.world, 30);
+  EXPECT_FALSE(fireballs.back());
+  EXPECT_TRUE(fireballs.front()) << "out of the pellets' and the blast's reach";
 }
 
 }  // namespace
