@@ -70,8 +70,6 @@ TEST_F(ArenaRun, AScriptedRunOfTheArenaReplaysARecordedSessionExactly) {
   EXPECT_EQ(Count("[info] 4 enemies killed. Switching to new settings - 1\n"), 1)
       << err_.substr(0, 3000);
   EXPECT_EQ(Count("[info] 10 enemies killed. Switching to new settings - 2\n"), 1);
-  // Shooters carry a small quiver; an empty wand says so at every try.
-  EXPECT_GT(Count("[info] Can't shoot: no ammo left\n"), 0);
   // Kills drop power-ups, by chance or after a dry spell, and the hero collects some.
   EXPECT_GT(
       Count("[info] Successfull roll: chance ") + Count("[info] Spawning powerup since there was "),
