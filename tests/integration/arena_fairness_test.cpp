@@ -9,15 +9,8 @@
 #include <vector>
 
 #include "combat/enemy_ai.h"
-#include "combat/enemy_spawner.h"
-#include "combat/living_being.h"
-#include "combat/player_controller.h"
 #include "combat/projectile.h"
-#include "platform/data/loader.h"
-#include "platform/physics/physics.h"
-#include "platform/storage/settings.h"
-#include "run/power_ups/base_power_up.h"
-#include "test_support.h"
+#include "quiet_arena.h"
 
 namespace {
 
@@ -36,33 +29,13 @@ struct Pin {
   Vec2 room;
 };
 
-struct ArenaWithoutEnemies {
-  engine::World world;
-  Object* hero = nullptr;
-  PlayerController* controller = nullptr;
-  engine::Rigidbody2D* body = nullptr;
-
+struct ArenaWithoutEnemies : arena_test::QuietArena {
   ArenaWithoutEnemies() {
-    engine::Settings::DeleteAll();
-    engine::Settings::SetInt("WB_IntroPart1Played", 1);
-    engine::Settings::SetInt("WB_IntroFinished", 1);
-    Whirlboom::BasePowerUp::PurgeActivePowerUps();
-    engine::InstallSceneLoading(world);
-    EXPECT_TRUE(world.LoadSceneNow("Game"));
-    world.FindByPath("EnemySpawner")->GetComponent<Whirlboom::EnemySpawner>()->SetEnabled(false);
-    world.FindByPath("FirstGoblin")->SetActive(false);
-    hero = world.FindWithTag("Player");
-    controller = hero->GetComponent<PlayerController>();
-    body = hero->GetComponent<engine::Rigidbody2D>();
     // He keeps the facing the test gives him, and takes no damage from the goblin's blows;
     // their shoves still land.
     controller->angularSpeed = 0;
     hero->GetComponent<Whirlboom::LivingBeing>()->invincible = true;
     RunFrames(world, 2);
-  }
-  ~ArenaWithoutEnemies() {
-    engine::Settings::DeleteAll();
-    Whirlboom::BasePowerUp::PurgeActivePowerUps();
   }
 
   // The hero at `at`, at rest, and an unkillable goblin touching him from `side`, pressing on.
@@ -183,7 +156,7 @@ Object* Fireball(Vec2 at) {
 
 TEST(ArenaFairness, FireballsAreShotDownAndBlownUpButNeverCountedAsGoblins) {
   ArenaWithoutEnemies arena;
-  auto* spawner = arena.world.FindByPath("EnemySpawner")->GetComponent<Whirlboom::EnemySpawner>();
+  Whirlboom::EnemySpawner* spawner = arena.spawner;
   const int limit = spawner->activeSettings().maxEnemiesAtOnce;
   ASSERT_LE(limit, 3) << "as many fireballs in the air as goblins at once";
   std::vector<engine::Ref<Object>> fireballs;
