@@ -1,6 +1,7 @@
-// Writes audio clips as 16-bit WAV files and prints, for each, its length and peak and, for
-// looping music, the jump where the end meets the start (next to the largest step inside the
-// clip, for scale).
+// Writes audio clips as 16-bit WAV files and prints, for each, its length, peak, DC offset,
+// spectral centroid, flatness (1 noise, 0 a pure tone) and octave levels (dB under the loudest
+// band, 63 Hz to 16 kHz) and, for looping music, the jump where the end meets the start (next to
+// the largest step inside the clip, for scale).
 //
 //   render_audio OUT_DIR [CLIP...]      (every clip when none is named)
 //
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/analysis.h"
 #include "platform/audio/audio.h"
 #include "platform/data/assets.h"
 #include "platform/data/reflect.h"
@@ -84,6 +86,12 @@ int main(int argc, char** argv) {
           "{0} {1} s {2} peak {3} dBFS", name, std::round(clip.LengthSeconds() * 100) / 100,
           clip.channels == 2 ? "stereo" : "mono",
           peak > 0 ? std::round(200 * std::log10(peak)) / 10 : -120.0f);
+      line += engine::Format(" dc {0} centroid {1} Hz flatness {2} octaves",
+                             std::round(engine::audio::DcOffset(clip) * 1e5) / 1e5,
+                             std::round(engine::audio::SpectralCentroid(clip)),
+                             std::round(engine::audio::SpectralFlatness(clip) * 100) / 100);
+      for (float db : engine::audio::OctaveLevels(clip))
+        line += engine::Format(" {0}", std::round(db));
       if (LoopsMusic(name) && clip.samples.size() >= 4) {
         const std::size_t ch = static_cast<std::size_t>(clip.channels);
         const std::size_t n = clip.samples.size();

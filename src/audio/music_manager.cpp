@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/data/reflect.h"
 
@@ -28,7 +29,7 @@ void MusicManager::Wake() {
   Registered() = engine::Ref<MusicManager>(this);
   _musicEffectMap.clear();
   for (const MusicTrack& track : musicTracks) {
-    auto [it, added] = _musicEffectMap.emplace(track.type, &track.musicTrackVariations);
+    auto [it, added] = _musicEffectMap.emplace(track.type, &track);
     if (!added)
       engine::Log::Error(
           engine::Format("Music type {0} is listed twice on '{1}'; the first entry is used",
@@ -57,7 +58,7 @@ void MusicManager::SetMusicEnabled(bool enabled) {
 void MusicManager::PlayTrack(MusicType musicType) {
   engine::AudioSource* source = audioSource.get();
   auto it = _musicEffectMap.find(musicType);
-  if (it == _musicEffectMap.end() || it->second->empty()) {
+  if (it == _musicEffectMap.end() || it->second->musicTrackVariations.empty()) {
     // The music that plays goes on rather than stopping for nothing.
     if (_reportedMissing.insert(musicType).second)
       engine::Log::Warning(engine::Format("No music for {0} on '{1}'", engine::EnumName(musicType),
@@ -70,13 +71,44 @@ void MusicManager::PlayTrack(MusicType musicType) {
                                           object().Path(), engine::EnumName(musicType)));
     return;
   }
-  const auto& clips = *it->second;
+  const MusicTrack& track = *it->second;
   source->Stop();
-  const int index = engine::Random::Range(0, static_cast<int>(clips.size()));
-  source->SetClip(clips[static_cast<std::size_t>(index)]);
+  const int index = engine::Random::Range(0, static_cast<int>(track.musicTrackVariations.size()));
+  StartVariation(track, static_cast<std::size_t>(index));
+  _currentType = musicType;
+}
+
+void MusicManager::StartVariation(const MusicTrack& track, std::size_t index) {
+  engine::AudioSource* source = audioSource.get();
+  source->loop = track.loop;
+  source->SetClip(track.musicTrackVariations[index]);
   source->Play();
   _currentClip = source->Clip();
-  _currentType = musicType;
+  _currentIndex = index;
+  _passesDone = 0;
+  _lastPlaybackTime = 0;
+}
+
+void MusicManager::Update() {
+  if (!_currentType) return;
+  auto it = _musicEffectMap.find(*_currentType);
+  engine::AudioSource* source = audioSource.get();
+  if (it == _musicEffectMap.end() || !source || source->Clip() != _currentClip) return;
+  const MusicTrack& track = *it->second;
+  const std::size_t count = track.musicTrackVariations.size();
+  if (!track.loop || track.loopsBeforeNextVariation <= 0 || count < 2 || !source->IsPlaying())
+    return;
+  // Music runs on real time. Handing over a frame early keeps the next variation's first beat
+  // on the beat; the sources' gain glides make the cut click-free.
+  const float now = source->PlaybackTime();
+  if (now < _lastPlaybackTime) ++_passesDone;  // the loop came round
+  _lastPlaybackTime = now;
+  const float left = _currentClip->LengthSeconds() - now;
+  const int due = track.loopsBeforeNextVariation;
+  // (A frame that missed the end hands over just after it.)
+  if (_passesDone >= due ||
+      (_passesDone + 1 == due && left <= engine::Time::UnscaledDeltaTime() * 1.5f))
+    StartVariation(track, (_currentIndex + 1) % count);
 }
 
 void MusicManager::PlayTrackTypeIfNotAlreadyPlaying(MusicType musicType) {
@@ -91,10 +123,11 @@ void MusicManager::ResumePausedMusic() {
   if (engine::AudioSource* source = audioSource.get()) source->Resume();
 }
 
-WB_REGISTER_ENUM(MusicType, "MusicType", {{"Menu", 0}, {"Gameplay", 1}, {"Tutorial", 2}});
+WB_REGISTER_ENUM(MusicType, "MusicType",
+                 {{"Menu", 0}, {"Gameplay", 1}, {"Tutorial", 2}, {"GameOver", 3}, {"Victory", 4}});
 
 WB_REGISTER_RECORD(MusicTrack, "MusicTrack") {
-  t.WB_FIELD(type).WB_FIELD(musicTrackVariations);
+  t.WB_FIELD(type).WB_FIELD(musicTrackVariations).WB_FIELD(loop).WB_FIELD(loopsBeforeNextVariation);
 }
 
 WB_REGISTER_COMPONENT(MusicManager, "MusicManager") {

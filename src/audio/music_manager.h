@@ -2,7 +2,9 @@
 // by kind; each start draws one of the kind's variations at random. The kind last started is
 // remembered, so a request for the kind already playing can leave the music running, which
 // carries one track across scene loads when the manager survives them. Music on or off lives
-// only in the source's volume: off keeps the track going silently.
+// only in the source's volume: off keeps the track going silently. A kind may say that its
+// variations take turns: after so many passes of one, the next follows at the loop's end, so a
+// long run hears them all. A kind that does not loop (a jingle) plays once.
 #pragma once
 
 #include <map>
@@ -19,6 +21,11 @@ namespace Whirlboom::Audio {
 struct MusicTrack {
   MusicType type = MusicType::Menu;
   std::vector<const engine::AudioClip*> musicTrackVariations;
+  // Plays over and over (music), or once and then stays silent (a jingle).
+  bool loop = true;
+  // Passes of a variation before the next one takes over at its loop's end; 0 keeps the
+  // variation drawn for as long as the kind plays.
+  int loopsBeforeNextVariation = 0;
 };
 
 class MusicManager : public engine::Component {
@@ -47,12 +54,18 @@ class MusicManager : public engine::Component {
  protected:
   void Wake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
-  std::map<MusicType, const std::vector<const engine::AudioClip*>*> _musicEffectMap;
+  void StartVariation(const MusicTrack& track, std::size_t index);
+
+  std::map<MusicType, const MusicTrack*> _musicEffectMap;
   std::optional<MusicType> _currentType;
   const engine::AudioClip* _currentClip = nullptr;
+  std::size_t _currentIndex = 0;  // in the variations of the kind playing
+  int _passesDone = 0;            // of the variation playing, for taking turns
+  float _lastPlaybackTime = 0;
   std::set<MusicType> _reportedMissing;
 };
 

@@ -16,6 +16,9 @@ enum class SoundEffectType : int {
   CrossbowShot = 9,
   LetterInDialog = 10,
   ButtonClick = 11,  // menu and dialog buttons
+  GoblinDeath = 12,
+  BossRoar = 13,  // the goblin king arrives
+  PowerUpWornOff = 14,
 };
 
 }  // namespace Whirlboom::Audio

@@ -70,7 +70,10 @@ WB_REGISTER_ENUM(SoundEffectType, "SoundEffectType",
                   {"FireballLaunch", 8},
                   {"CrossbowShot", 9},
                   {"LetterInDialog", 10},
-                  {"ButtonClick", 11}});
+                  {"ButtonClick", 11},
+                  {"GoblinDeath", 12},
+                  {"BossRoar", 13},
+                  {"PowerUpWornOff", 14}});
 
 WB_REGISTER_RECORD(SoundEffect, "SoundEffect") {
   t.WB_FIELD(type).WB_FIELD(audioClipVariations);

@@ -53,7 +53,9 @@ void Explosion::PhysicsStep() {
 
 void Explosion::OnTriggerContact(engine::Collider2D& other) {
   engine::Object& target = other.object();
-  if (!target.CompareTag(tagToDamage)) return;
+  if (!target.CompareTag(tagToDamage) &&
+      (otherTargetTag.empty() || !target.CompareTag(otherTargetTag)))
+    return;
   if (LivingBeing* lb = target.GetComponentInParent<LivingBeing>()) lb->TakeDamage(damage);
   if (ragdollTargetTime > 0)
     if (auto* ai = target.GetComponentInParent<_local::Scripts::EnemyAI>())
@@ -75,6 +77,7 @@ WB_REGISTER_COMPONENT(Explosion, "Explosion") {
       .WB_FIELD(destroyObjectOnExplosionEnd)
       .WB_FIELD(destroyTimeOut)
       .WB_FIELD(tagToDamage)
+      .WB_FIELD(otherTargetTag)
       .WB_FIELD(damage)
       .WB_FIELD(knockBackForce)
       .WB_FIELD(ragdollTargetTime)

@@ -15,6 +15,9 @@ class Explosion : public engine::Component {
   bool destroyObjectOnExplosionEnd = false;
   float destroyTimeOut = 4;
   std::string tagToDamage = "Enemy";
+  // A second tag that is damaged and pushed the same way (the goblins' fireballs); empty for
+  // none.
+  std::string otherTargetTag;
   int damage = 0;
   float knockBackForce = 0;
   float ragdollTargetTime = 0;

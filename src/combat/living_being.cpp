@@ -49,6 +49,7 @@ void LivingBeing::Kill() {
   if (invincible) return;
   if (!setInactiveOnDeath) SetDeadPose(true);
   onDeath.Raise(this);
+  if (playDeathSound) Audio::PlaySoundIfAny(deathSound);
   if (setInactiveOnDeath) object().SetActive(false);
 }
 
@@ -102,6 +103,8 @@ WB_REGISTER_COMPONENT(LivingBeing, "LivingBeing") {
       .WB_FIELD(revivalAnimationPrefab)
       .WB_FIELD(damagedSound)
       .WB_FIELD(playDamagedSound)
+      .WB_FIELD(deathSound)
+      .WB_FIELD(playDeathSound)
       .Op("TakeDamage", &LivingBeing::TakeDamage)
       .Op("Kill", &LivingBeing::Kill)
       .Op("Heal", &LivingBeing::Heal)

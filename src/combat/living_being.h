@@ -44,6 +44,9 @@ class LivingBeing : public engine::Component {
   engine::TemplateRef revivalAnimationPrefab;
   Audio::SoundEffectType damagedSound = Audio::SoundEffectType::ShotgunShot;
   bool playDamagedSound = false;
+  // Heard at death, on top of the last hit's sound.
+  Audio::SoundEffectType deathSound = Audio::SoundEffectType::ShotgunShot;
+  bool playDeathSound = false;
 
   bool IsAlive() const { return health > 0; }
   void TakeDamage(int damage);

@@ -28,7 +28,9 @@ void Projectile::OnTriggerContact(engine::Collider2D& other) {
     DestroySelf(ProjectileDestroyedReason::WallHit);
     return;
   }
-  if (!target.CompareTag(enemyTag)) return;
+  if (!target.CompareTag(enemyTag) &&
+      (otherTargetTag.empty() || !target.CompareTag(otherTargetTag)))
+    return;
   // Hit boxes may sit on a child of the being.
   LivingBeing* being = target.GetComponentInParent<LivingBeing>();
   if (!being) return;
@@ -71,6 +73,7 @@ WB_REGISTER_COMPONENT(Projectile, "Projectile") {
       .WB_FIELD(startingSpeed)
       .WB_FIELD(startingDirection)
       .WB_FIELD(enemyTag)
+      .WB_FIELD(otherTargetTag)
       .WB_FIELD(wallTag)
       .WB_FIELD(enemyHitAnimationPrefab)
       .WB_FIELD(wallHitAnimationPrefab)

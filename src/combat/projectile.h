@@ -20,6 +20,9 @@ class Projectile : public engine::Component {
   float startingSpeed = 0;
   engine::Vec2 startingDirection;
   std::string enemyTag = "Enemy";
+  // A second kind of target, hit like the first (the goblins' fireballs, which are no enemies
+  // to count but can be shot down); empty for none.
+  std::string otherTargetTag;
   std::string wallTag = "Wall";
   engine::TemplateRef enemyHitAnimationPrefab;
   engine::TemplateRef wallHitAnimationPrefab;

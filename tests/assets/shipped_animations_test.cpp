@@ -3,6 +3,8 @@
 // muzzle flash, bodies fading, power-ups blinking away, effects removing themselves).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,20 @@ class ShippedAnimations : public ::testing::Test {
   static Animator& AnimatorOf(Object* o) { return *o->GetComponent<Animator>(); }
   static SpriteRenderer& RendererOf(Object* o) { return *o->GetComponent<SpriteRenderer>(); }
   static const Sprite* Named(const char* name) { return &Sprites::Get(name); }
+
+  // The hero with his weapon pivot at the grip, on his hands, and its muzzle flash.
+  static constexpr float kGrip = 0.4375f;
+  struct HeroRig {
+    Object* hero;
+    Object* pivot;
+    Object* muzzle;
+  };
+  HeroRig MakeHero() {
+    Object* hero = Make("Hero", "Hero");
+    Object* pivot = Make("WeaponPivot", nullptr, &hero->transform);
+    pivot->transform.SetLocalPosition({kGrip, 0, 0});
+    return {hero, pivot, Make("Muzzle", nullptr, &pivot->transform)};
+  }
 
   std::unique_ptr<World> world;
 };
@@ -103,7 +119,6 @@ TEST_F(ShippedAnimations, EveryControllerLibraryAndTemplateLoads) {
 // The weapon follows his hands back 2 px and 1 px over the fire frames, the flash runs its
 // frames while fading, and nothing is left kicked or lit once the shot ends or is cut short.
 TEST_F(ShippedAnimations, HeroFireKicksTheWeaponAndTheFlashNeverSticks) {
-  const float grip = 0.4375f;
   struct Case {
     const char* name;
     float fireFor;  // seconds of Player_Fire
@@ -122,10 +137,7 @@ TEST_F(ShippedAnimations, HeroFireKicksTheWeaponAndTheFlashNeverSticks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Object* hero = Make("Hero", "Hero");
-    Object* pivot = Make("WeaponPivot", nullptr, &hero->transform);
-    pivot->transform.SetLocalPosition({grip, 0, 0});
-    Object* muzzle = Make("Muzzle", nullptr, &pivot->transform);
+    auto [hero, pivot, muzzle] = MakeHero();
     Animator& a = AnimatorOf(hero);
     a.Advance(0.01f);
     EXPECT_FLOAT_EQ(RendererOf(muzzle).color.a, 0) << "no flash while idle";
@@ -138,7 +150,7 @@ TEST_F(ShippedAnimations, HeroFireKicksTheWeaponAndTheFlashNeverSticks) {
       a.Advance(c.fireFor);
     }
     EXPECT_EQ(a.CurrentStateName(), c.state);
-    EXPECT_NEAR(pivot->transform.LocalPosition().x, grip + c.kick, 1e-5f);
+    EXPECT_NEAR(pivot->transform.LocalPosition().x, kGrip + c.kick, 1e-5f);
     EXPECT_NEAR(pivot->transform.LocalPosition().y, 0, 1e-5f);
     if (c.flash) {
       EXPECT_EQ(RendererOf(muzzle).sprite, Named(c.flash));
@@ -161,16 +173,49 @@ TEST_F(ShippedAnimations, HeroFireKicksTheWeaponAndTheFlashNeverSticks) {
   EXPECT_TRUE(pivot->ActiveSelf());
 }
 
-// A body lies fully visible for 5 s, is gone by 6 s, and a revived one walks visible again.
-TEST_F(ShippedAnimations, BodiesLieFadeAndWalkAgainWhenRevived) {
+// Falling, the hero flings his weapon: it tumbles and comes to rest on the floor beside him,
+// clear of his body and with the flash out; revived, he has it back in his hands.
+TEST_F(ShippedAnimations, TheFallenHeroDropsHisWeaponAndTakesItUpWhenRevived) {
+  auto [hero, pivot, muzzle] = MakeHero();
+  Animator& a = AnimatorOf(hero);
+  a.Advance(0.01f);
+  a.SetBool("isDead", true);
+  a.Advance(0.01f);
+  a.Advance(0.2f);
+  const float midAir = pivot->transform.LocalEulerAngles().z;
+  a.Advance(1.0f);
+  const engine::Vec3 rest = pivot->transform.LocalPosition();
+  EXPECT_GT(engine::Vec2(rest.x, rest.y).Length(), 0.9f) << "it lies clear of his body";
+  EXPECT_GT(std::fabs(engine::DeltaAngle(pivot->transform.LocalEulerAngles().z, 0)), 90.0f);
+  EXPECT_GT(pivot->transform.LocalEulerAngles().z, midAir) << "it tumbles on as it falls";
+  EXPECT_EQ(pivot->transform.LocalScale(), engine::Vec3(1, 1, 1));
+  EXPECT_TRUE(pivot->ActiveSelf());
+  EXPECT_FLOAT_EQ(RendererOf(muzzle).color.a, 0);
+  a.Advance(2.0f);
+  EXPECT_EQ(pivot->transform.LocalPosition(), rest) << "and stays where it fell";
+  a.SetBool("isDead", false);
+  a.Advance(0.01f);
+  a.Advance(0.01f);
+  EXPECT_EQ(a.CurrentStateName(), "Player_Idle");
+  EXPECT_NEAR(pivot->transform.LocalPosition().x, kGrip, 1e-5f);
+  EXPECT_NEAR(pivot->transform.LocalPosition().y, 0, 1e-5f);
+  EXPECT_NEAR(pivot->transform.LocalEulerAngles().z, 0, 1e-4f);
+  EXPECT_EQ(pivot->transform.LocalScale(), engine::Vec3(1, 1, 1));
+}
+
+// A body drops flat (the goblins; the boss keeps his template's size), darkens at once so it
+// reads apart from the living, fades while it lies and is gone by 6 s; a revived one walks again
+// in full colour and at full size.
+TEST_F(ShippedAnimations, BodiesDarkenFadeAndWalkAgainWhenRevived) {
   struct Case {
     const char* controller;
     const char* dead;
     const char* walk;
+    bool flattens;
   };
-  const Case cases[] = {{"Goblin", "goblin_dead", "goblin_walk_0"},
-                        {"GoblinShooter", "goblin_shooter_dead", "goblin_shooter_walk_0"},
-                        {"Boss", "boss_dead", "boss_walk_0"}};
+  const Case cases[] = {{"Goblin", "goblin_dead", "goblin_walk_0", true},
+                        {"GoblinShooter", "goblin_shooter_dead", "goblin_shooter_walk_0", true},
+                        {"Boss", "boss_dead", "boss_walk_0", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.controller);
     Object* body = Make("Body", c.controller);
@@ -179,17 +224,32 @@ TEST_F(ShippedAnimations, BodiesLieFadeAndWalkAgainWhenRevived) {
     a.SetBool("isDead", true);
     a.Advance(0.01f);
     EXPECT_EQ(RendererOf(body).sprite, Named(c.dead));
-    a.Advance(4.9f);
-    EXPECT_FLOAT_EQ(RendererOf(body).color.a, 1);
-    a.Advance(0.6f);  // 5.5 s dead
-    EXPECT_NEAR(RendererOf(body).color.a, 0.5f, 0.02f);
-    a.Advance(0.6f);
+    a.Advance(0.5f);
+    const engine::Color lying = RendererOf(body).color;
+    EXPECT_LT(std::max({lying.r, lying.g, lying.b}), 0.6f);
+    EXPECT_GT(lying.a, 0.95f);
+    if (c.flattens) {
+      EXPECT_LT(body->transform.LocalScale().y, 0.9f);
+      EXPECT_GT(body->transform.LocalScale().x, 1.0f);
+    } else {
+      EXPECT_EQ(body->transform.LocalScale(), engine::Vec3(1, 1, 1));
+    }
+    a.Advance(2.0f);  // 2.8 s dead
+    const float midway = RendererOf(body).color.a;
+    EXPECT_LT(midway, 0.9f);
+    EXPECT_GT(midway, 0.6f);
+    a.Advance(2.5f);
+    EXPECT_LT(RendererOf(body).color.a, midway);
+    a.Advance(1.0f);  // past 6 s
     EXPECT_FLOAT_EQ(RendererOf(body).color.a, 0);
     a.SetBool("isDead", false);
     a.Advance(0.01f);
     EXPECT_EQ(a.CurrentStateName(), "Walk");
     EXPECT_EQ(RendererOf(body).sprite, Named(c.walk));
-    EXPECT_FLOAT_EQ(RendererOf(body).color.a, 1);
+    const engine::Color walking = RendererOf(body).color;
+    EXPECT_FLOAT_EQ(walking.a, 1);
+    EXPECT_FLOAT_EQ(std::min({walking.r, walking.g, walking.b}), 1);
+    EXPECT_EQ(body->transform.LocalScale(), engine::Vec3(1, 1, 1));
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "audio/music_player.h"
 #include "audio/sound_manager.h"
 #include "audio/volume_util.h"
@@ -24,7 +27,8 @@ const engine::AudioClip* Clip(const char* name) {
 
 class MusicManagerTest : public ::testing::Test {
  protected:
-  MusicManager* MakeManager(const char* name, bool survive = false, float volume = 0.6f) {
+  MusicManager* MakeManager(const char* name, bool survive = false, float volume = 0.6f,
+                            std::vector<MusicTrack> more = {}) {
     engine::Object* o = world.CreateObject(name);
     auto* source = o->AddComponent<engine::AudioSource>();
     source->loop = true;
@@ -36,6 +40,7 @@ class MusicManagerTest : public ::testing::Test {
     m->musicTracks.push_back(
         {MusicType::Gameplay,
          {Clip("sfx_shotgun_1"), Clip("sfx_shotgun_2"), Clip("sfx_shotgun_3")}});
+    for (MusicTrack& t : more) m->musicTracks.push_back(std::move(t));
     return static_cast<MusicManager*>(o->AddComponent(std::move(m)));
   }
   MusicPlayer* MakePlayer(MusicType type, bool onEnable, bool onStart, bool dontRestart) {
@@ -90,6 +95,58 @@ TEST_F(MusicManagerTest, TheKindTestIsOnTheKindLastStartedNotOnWhetherItSounds) 
   m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Gameplay);
   EXPECT_EQ(m->CurrentlyPlayingMusicType(), MusicType::Gameplay);
   EXPECT_TRUE(Source(m)->IsPlaying());
+}
+
+TEST_F(MusicManagerTest, VariationsTakeTurnsAtTheLoopsEndAfterTheirPasses) {
+  MusicManager* m = MakeManager("Music");
+  m->musicTracks[1].loopsBeforeNextVariation = 2;
+  m->PlayTrack(MusicType::Gameplay);
+  const auto& clips = m->musicTracks[1].musicTrackVariations;
+  const auto index = [&] {
+    return std::find(clips.begin(), clips.end(), m->CurrentlyPlayingMusicClip()) - clips.begin();
+  };
+  // Each of the three clips (about 0.6 s) plays twice over, then the next follows from its
+  // start; the kind stays the same, so a request for it changes nothing.
+  std::vector<long> order{index()};
+  float longestPass = 0, sounded = 0;
+  for (int frame = 0; frame < 60 * 8; ++frame) {
+    RunFrames(world, 1);
+    sounded += 1.0f / 60;
+    if (index() != order.back()) {
+      EXPECT_LT(Source(m)->PlaybackTime(), 0.05f);
+      longestPass = std::max(longestPass, sounded);
+      sounded = 0;
+      order.push_back(index());
+    }
+    m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Gameplay);
+    ASSERT_TRUE(Source(m)->IsPlaying());
+  }
+  ASSERT_GE(order.size(), 4u);
+  for (std::size_t i = 1; i < order.size(); ++i) EXPECT_EQ(order[i], (order[i - 1] + 1) % 3);
+  EXPECT_LT(longestPass, 2 * 0.6f + 0.1f);
+  EXPECT_GT(longestPass, 2 * 0.55f - 0.1f);
+}
+
+TEST_F(MusicManagerTest, AJingleInTheMusicsPlacePlaysOnceAndTheNextKindLoopsAgain) {
+  MusicManager* m =
+      MakeManager("Music", false, 0.6f, {{MusicType::GameOver, {Clip("sfx_enemy_hit_2")}, false}});
+  m->PlayTrack(MusicType::Gameplay);
+  RunFrames(world, 5);
+  auto* music = world.CreateObject("GameOverScreen");
+  music->SetActive(false);
+  auto* player = music->AddComponent<MusicPlayer>();
+  player->musicToPlay = MusicType::GameOver;
+  player->playOnEnable = true;
+  player->dontRestartIfAlreadyPlaying = false;
+  music->SetActive(true);
+  RunFrames(world, 2);
+  EXPECT_EQ(m->CurrentlyPlayingMusicType(), MusicType::GameOver);
+  EXPECT_TRUE(Source(m)->IsPlaying());
+  RunFrames(world, 60);  // the clip is a tenth of a second long
+  EXPECT_FALSE(Source(m)->IsPlaying()) << "a jingle does not loop";
+  m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Gameplay);
+  RunFrames(world, 60);
+  EXPECT_TRUE(Source(m)->IsPlaying()) << "the fight music loops again";
 }
 
 TEST_F(MusicManagerTest, AKindWithoutMusicWarnsOnceAndTheMusicGoesOn) {

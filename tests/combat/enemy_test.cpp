@@ -39,6 +39,7 @@ TEST_F(EnemyTest, AGoblinChasesAtItsSpeedAndTurnsAtMost30DegreesAFrame) {
 }
 
 TEST_F(EnemyTest, AnArmedGoblinTriesToShootEvery20thFrame) {
+  hero.being->invincible = true;  // the missiles land; he must stay standing to be shot at
   engine::Object* g = Goblin({-6, 0, 0});
   Weapon* w =
       combat_test::MakeWeapon(world, g, {.range = 8, .delay = 0.2f, .speed = 4, .ammo = 100});
@@ -49,6 +50,27 @@ TEST_F(EnemyTest, AnArmedGoblinTriesToShootEvery20thFrame) {
   w->delayBetweenShotsSeconds = 0.5f;  // longer than 20 frames: every other attempt is refused
   RunFrames(world, 100);
   EXPECT_EQ(w->ammoLeft, 92);
+}
+
+TEST_F(EnemyTest, GoblinsStandAndHoldTheirFireOverAFallenHeroUntilHeIsRevived) {
+  engine::Object* g = Goblin({-6, 0, 0});
+  Weapon* w =
+      combat_test::MakeWeapon(world, g, {.range = 3, .delay = 0.1f, .speed = 4, .ammo = 100});
+  w->projectilePrefab = engine::TemplateRef(&engine::Templates::Get("TestMissile"));
+  g->GetComponent<EnemyAI>()->weapon = engine::Ref<Weapon>(w);
+  auto* rb = g->GetComponent<engine::Rigidbody2D>();
+  RunFrames(world, 2);
+  hero.being->TakeDamage(10);
+  RunFrames(world, 60);
+  EXPECT_EQ(rb->Velocity(), engine::Vec2(0, 0));
+  EXPECT_EQ(w->ammoLeft, 100);
+  const engine::Vec3 stood = g->transform.Position();
+  RunFrames(world, 60);
+  EXPECT_EQ(g->transform.Position(), stood);
+  hero.being->Revive();
+  RunFrames(world, 20);
+  EXPECT_NEAR(rb->Velocity().x, 1.0f, 1e-3);
+  EXPECT_EQ(w->ammoLeft, 99);
 }
 
 TEST_F(EnemyTest, AnUnarmedGoblinNeverShoots) {

@@ -53,13 +53,13 @@ TEST_F(ArenaRun, AScriptedRunOfTheArenaReplaysARecordedSessionExactly) {
   // script from the same fresh progress. The seed gives a session in which every checked event
   // happens (the arena's music draws its variation from the same generator).
   std::string script = dir_ + "/session.txt";
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "1", "--frames", "15000", "--bot",
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "4", "--frames", "15000", "--bot",
                  "--record-input", script, "--summary"}),
             0)
       << err_;
   const std::string botLog = err_, botSummary = out_.substr(out_.rfind('{'));
   std::filesystem::remove(dir_ + "/settings.json");
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "1", "--frames", "15000", "--input",
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--seed", "4", "--frames", "15000", "--input",
                  script, "--summary"}),
             0)
       << err_;

@@ -142,6 +142,14 @@ int Mixer::ActiveVoices() const {
   return n;
 }
 
+std::vector<const AudioClip*> Mixer::ActiveClips() const {
+  std::lock_guard lock(mutex_);
+  std::vector<const AudioClip*> clips;
+  for (const Voice& v : voices_)
+    if (v.active) clips.push_back(v.clip);
+  return clips;
+}
+
 long long Mixer::StolenVoices() const {
   std::lock_guard lock(mutex_);
   return stolen_;

@@ -72,6 +72,9 @@ class Mixer {
 
   // Voices in use, fading ones included.
   int ActiveVoices() const;
+  // The clip of each voice in use, fading ones included (what is sounding, for tests and
+  // tools; allocates).
+  std::vector<const AudioClip*> ActiveClips() const;
   // How many voices were taken over because the pool was full.
   long long StolenVoices() const;
 

@@ -135,6 +135,7 @@ void BasePowerUp::OnTriggerContact(engine::Collider2D& other) {
 
 void BasePowerUp::PowerUpActiveTimeEnded() {
   object().SendMessage("OnWornOff", _pickedUpBy.get());
+  Audio::PlaySoundIfAny(Audio::SoundEffectType::PowerUpWornOff);
   // Only this power-up's own entry: after a purge the name may belong to a newer one.
   if (const auto* e = Registry().Find(powerUpName); e && e->second.get() == this)
     Registry().Remove(powerUpName);

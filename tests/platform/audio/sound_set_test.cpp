@@ -1,10 +1,12 @@
 // The game's own sound set: every clip the game asks for by name exists, synthesizes, stays
-// below full scale, and the music loops run into themselves without a seam.
+// below full scale and on the centre line, the music loops run into themselves without a seam,
+// and sounds that must not be mistaken for each other are apart in colour.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "platform/audio/analysis.h"
 #include "platform/audio/audio.h"
 #include "platform/data/assets.h"
 
@@ -74,6 +76,34 @@ TEST_F(SoundSetTest, MusicLoopsAreSeamlessAndSitBelowTheEffects) {
       largestStep = std::fmax(largestStep, std::fabs(m.samples[i] - m.samples[i - 2]));
     for (std::size_t ch = 0; ch < 2; ++ch)
       EXPECT_LT(std::fabs(m.samples[ch] - m.samples[n - 2 + ch]), 0.25f * largestStep);
+  }
+}
+
+TEST_F(SoundSetTest, EveryClipSitsOnTheCentreLine) {
+  // An offset clicks where a clip starts and stops and eats headroom; the goblin king's roar had
+  // 4 % of its peak.
+  for (const std::string& name : AudioClips::Names()) {
+    SCOPED_TRACE(name);
+    const AudioClip& c = AudioClips::Get(name);
+    EXPECT_LT(std::fabs(engine::audio::DcOffset(c)), 0.01 * Peak(c));
+  }
+}
+
+TEST_F(SoundSetTest, TheFireballLaunchHasAColourOfItsOwn) {
+  // A goblin's fireball is a wobbling tone over a thin crackle, so it is not heard as one more
+  // bang or as slow motion setting in: those are shaped noise, and carry weight where it has
+  // none.
+  const AudioClip& fireball = AudioClips::Get("sfx_fireball_launch");
+  const auto fireballOctaves = engine::audio::OctaveLevels(fireball);
+  EXPECT_LT(engine::audio::SpectralFlatness(fireball), 0.2f);
+  for (const char* other : {"sfx_big_explosion", "sfx_small_explosion", "sfx_enter_slow_motion",
+                            "sfx_exit_slow_motion"}) {
+    SCOPED_TRACE(other);
+    const AudioClip& c = AudioClips::Get(other);
+    EXPECT_GT(engine::audio::SpectralFlatness(c), 0.45f);
+    EXPECT_GE(
+        engine::audio::LargestOctaveDifference(fireballOctaves, engine::audio::OctaveLevels(c)),
+        15.0f);
   }
 }
 
