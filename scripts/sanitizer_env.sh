@@ -35,9 +35,9 @@ wb_sanitizer_env() {
   export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
   export LD_PRELOAD="$shim${LD_PRELOAD:+:$LD_PRELOAD}"
-  # Mesa's simpler software rasteriser: the LLVM-based one leaves LLVM's thread-local storage
-  # in a state that LeakSanitizer's exit scan can crash on ("Tracer caught signal 11").
-  export GALLIUM_DRIVER=softpipe
+  # Mesa's LLVM-based rasteriser: its simpler one draws the long bot runs' recorded pictures
+  # too slowly for the sanitized tests' time limit (over 10 minutes a run on two cores).
+  export GALLIUM_DRIVER=llvmpipe
 }
 
 wb_sanitizer_reports() {
