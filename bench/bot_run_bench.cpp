@@ -1,8 +1,10 @@
-// One headless frame of a seeded bot run of the arena, from its first frame on: the native
-// reference for the same run in the browser (web/bench.mjs times that one).
+// One headless frame of a seeded bot run of the arena, from its first frame on, by a player who
+// has been through the tutorial (its dialogue frames cost next to nothing): the native reference
+// for the same run in the browser (web/bench.mjs times that one).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/bot.h"
@@ -13,11 +15,14 @@ namespace {
 void BM_BotRunOfTheArenaPerFrame(benchmark::State& state) {
   const long long frames = state.range(0);
   const auto dir = std::filesystem::temp_directory_path() / "wb_bench_bot_run";
-  std::filesystem::create_directories(dir);
   std::unique_ptr<engine::Runtime> runtime;
   for (auto _ : state) {
     state.PauseTiming();
     runtime.reset();  // the last run's teardown is not timed either
+    // Each run starts from the same stored progress.
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "settings.json") << R"({"WB_IntroFinished": 1, "WB_IntroPart1Played": 1})";
     engine::RunOptions options;
     options.headless = true;
     options.scene = "Game";
@@ -36,8 +41,9 @@ void BM_BotRunOfTheArenaPerFrame(benchmark::State& state) {
     state.ResumeTiming();
     for (long long i = 0; i < frames; ++i) runtime->Frame();
   }
-  state.counters["ms per frame"] = benchmark::Counter(
-      static_cast<double>(frames) * 1e-3,
+  // Seconds per frame; web/bench.mjs reads it from the JSON output.
+  state.counters["s per frame"] = benchmark::Counter(
+      static_cast<double>(frames),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BotRunOfTheArenaPerFrame)->Arg(1200)->Unit(benchmark::kMillisecond);

@@ -46,6 +46,15 @@ function stats(ms) {
 async function browserRun(browser, origin, query) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
   const page = await context.newPage();
+  // The same player as the native run: through the tutorial already (kept in this context's
+  // IndexedDB for the run's own load).
+  await page.goto(`${origin}/?scene=MainMenu&headless`);
+  await page.waitForFunction(() => window.Module && Module.wbSetting);
+  await page.evaluate(async () => {
+    Module.wbSetting('WB_IntroFinished', 1);
+    Module.wbSetting('WB_IntroPart1Played', 1);
+    await Module.wbStorageIdle();
+  });
   let firstFrame = null;
   const done = new Promise((resolve) => page.on('console', (m) => {
     const text = m.text();
@@ -73,7 +82,7 @@ function nativeFrame() {
   const out = execFileSync(bench, ['--benchmark_filter=BM_BotRunOfTheArenaPerFrame/',
     '--benchmark_format=json', '--benchmark_repetitions=3'], { encoding: 'utf8' });
   const runs = JSON.parse(out).benchmarks.filter((b) => b.run_type === 'iteration');
-  return Math.min(...runs.map((b) => b['ms per frame']));  // the best of three
+  return 1000 * Math.min(...runs.map((b) => b['s per frame']));  // the best of three
 }
 
 const server = spawn('python3', [path.join(here, 'serve.py'), site, '--port', '0'],
@@ -97,8 +106,10 @@ try {
     `median ${r.median.toFixed(2)} ms, p95 ${r.p95.toFixed(2)} ms (kills ${r.summary.kills})`);
   line('wasm, drawing with WebGL', drawn);
   line('wasm, headless', headless);
-  console.log(`  ${'native, headless'.padEnd(34)} mean ${nativeMs.toFixed(2)} ms`);
-  console.log(`  wasm headless / native headless: ${(headless.mean / nativeMs).toFixed(2)}x`);
+  console.log(`  ${'native, headless'.padEnd(34)} mean ${nativeMs.toFixed(3)} ms`);
+  // The native figure is a mean over whole runs; the wasm median leaves out its rare long frames.
+  console.log(`  wasm headless / native headless: ${(headless.mean / nativeMs).toFixed(1)}x ` +
+    `(mean), ${(headless.median / nativeMs).toFixed(1)}x (wasm median)`);
 } finally {
   await browser.close();
   server.kill();
