@@ -439,7 +439,10 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
 
 const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const PixelFont& font,
                                                    const TextBox& box) {
-  TextGlyphs& c = textGlyphs_[text.handle().index];
+  auto [at, added] = textGlyphs_.try_emplace(text.handle().index);
+  TextGlyphs& c = at->second;
+  // Room for a few lines up front: the texts that come and go in a slot then reuse it.
+  if (added) c.glyphs.reserve(kGlyphsReserved);
   const bool same = c.owner == text.handle() && c.font == &font && c.richText == text.richText &&
                     c.color == text.color && c.box.width == box.width &&
                     c.box.height == box.height && c.box.pixel == box.pixel &&
@@ -465,7 +468,13 @@ const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const Pixel
 }
 
 void UiSystem::ForgetDeadTexts() {
-  std::erase_if(textGlyphs_, [](const auto& entry) { return !ComponentAlive(entry.second.owner); });
+  // The entry stays, with its storage, for the next text that takes the same handle slot.
+  for (auto& [index, entry] : textGlyphs_)
+    if (entry.owner && !ComponentAlive(entry.owner)) {
+      entry.owner = Handle{};
+      entry.text.clear();
+      entry.glyphs.clear();
+    }
 }
 
 }  // namespace engine

@@ -115,6 +115,7 @@ class UiSystem : public Service, public OverlaySource {
     TextBox box;
     std::vector<PlacedGlyph> glyphs;
   };
+  static constexpr std::size_t kGlyphsReserved = 160;
   std::unordered_map<std::uint32_t, TextGlyphs> textGlyphs_;  // by the Text's handle index
   long long textLayouts_ = 0;
   int collections_ = 0;
