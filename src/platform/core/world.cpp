@@ -75,10 +75,11 @@ World::~World() {
 // ---------------------------------------------------------------- objects
 
 Object* World::CreateObject(std::string name, Transform* parent) {
-  ObjectTree tree;
-  tree.objects.push_back(std::make_unique<Object>(name));
-  Object* o = tree.objects.front().get();
-  AdoptTree(tree, parent, nullptr);
+  // One tree kept for this: adopting empties it before anything wakes, so it is free again
+  // for a wake that creates objects too.
+  createTree_.objects.push_back(std::make_unique<Object>(name));
+  Object* o = createTree_.objects.front().get();
+  AdoptTree(createTree_, parent, nullptr);
   return o;
 }
 

@@ -336,6 +336,7 @@ class World {
   std::vector<Component*> destroyedComponents_;
   std::vector<TimedDestroy> timedDestroys_;
   Scratch<Object*> objectLists_;
+  ObjectTree createTree_;
   Scratch<Component*> componentLists_;
 
   std::vector<std::string> buildList_;

@@ -439,10 +439,18 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
 
 const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const PixelFont& font,
                                                    const TextBox& box) {
+  if (textGlyphs_.bucket_count() < kTextsReserved) textGlyphs_.reserve(kTextsReserved);
   auto [at, added] = textGlyphs_.try_emplace(text.handle().index);
   TextGlyphs& c = at->second;
-  // Room for a few lines up front: the texts that come and go in a slot then reuse it.
-  if (added) c.glyphs.reserve(kGlyphsReserved);
+  if (added) {
+    // A gone text's storage serves the next one; a new one gets room for a few lines.
+    if (!spareGlyphs_.empty()) {
+      c = std::move(spareGlyphs_.back());
+      spareGlyphs_.pop_back();
+    } else {
+      c.glyphs.reserve(kGlyphsReserved);
+    }
+  }
   const bool same = c.owner == text.handle() && c.font == &font && c.richText == text.richText &&
                     c.color == text.color && c.box.width == box.width &&
                     c.box.height == box.height && c.box.pixel == box.pixel &&
@@ -468,13 +476,15 @@ const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const Pixel
 }
 
 void UiSystem::ForgetDeadTexts() {
-  // The entry stays, with its storage, for the next text that takes the same handle slot.
-  for (auto& [index, entry] : textGlyphs_)
-    if (entry.owner && !ComponentAlive(entry.owner)) {
-      entry.owner = Handle{};
-      entry.text.clear();
-      entry.glyphs.clear();
+  if (spareGlyphs_.capacity() == 0) spareGlyphs_.reserve(kTextsReserved / 4);
+  for (auto it = textGlyphs_.begin(); it != textGlyphs_.end();) {
+    if (ComponentAlive(it->second.owner)) {
+      ++it;
+      continue;
     }
+    spareGlyphs_.push_back(std::move(it->second));
+    it = textGlyphs_.erase(it);
+  }
 }
 
 }  // namespace engine
