@@ -74,7 +74,7 @@ World::~World() {
 
 // ---------------------------------------------------------------- objects
 
-Object* World::CreateObject(std::string name, Transform* parent) {
+Object* World::CreateObject(std::string_view name, Transform* parent) {
   // One tree kept for this: adopting empties it before anything wakes, so it is free again
   // for a wake that creates objects too.
   createTree_.objects.push_back(std::make_unique<Object>(name));
@@ -708,8 +708,8 @@ void World::RunRoutines() {
 
 // ---------------------------------------------------------------- shorthands
 
-Object* CreateObject(std::string name, Transform* parent) {
-  return World::Current()->CreateObject(std::move(name), parent);
+Object* CreateObject(std::string_view name, Transform* parent) {
+  return World::Current()->CreateObject(name, parent);
 }
 void Destroy(Object* object) {
   World::Current()->Destroy(object);

@@ -439,11 +439,20 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
 
 const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const PixelFont& font,
                                                    const TextBox& box) {
-  if (textGlyphs_.bucket_count() < kTextsReserved) textGlyphs_.reserve(kTextsReserved);
+  if (textGlyphs_.bucket_count() < kTextsReserved) {
+    // Storage for more texts than a busy screen shows at once, made before play needs it.
+    textGlyphs_.reserve(kTextsReserved);
+    spareGlyphs_.reserve(kTextsReserved / 4);
+    spareGlyphs_.resize(kSpareTexts);
+    for (TextGlyphs& t : spareGlyphs_) t.glyphs.reserve(kGlyphsReserved);
+  }
   auto [at, added] = textGlyphs_.try_emplace(text.handle().index);
   TextGlyphs& c = at->second;
   if (added) {
-    // A gone text's storage serves the next one; a new one gets room for a few lines.
+    // A gone text's storage serves the next one (texts gone since the last sweep are looked
+    // for first); only a text beyond the most ever alive at once gets new room.
+    c.owner = text.handle();  // so that the sweep keeps this one
+    if (spareGlyphs_.empty()) ForgetDeadTexts();
     if (!spareGlyphs_.empty()) {
       c = std::move(spareGlyphs_.back());
       spareGlyphs_.pop_back();
@@ -476,7 +485,6 @@ const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const Pixel
 }
 
 void UiSystem::ForgetDeadTexts() {
-  if (spareGlyphs_.capacity() == 0) spareGlyphs_.reserve(kTextsReserved / 4);
   for (auto it = textGlyphs_.begin(); it != textGlyphs_.end();) {
     if (ComponentAlive(it->second.owner)) {
       ++it;

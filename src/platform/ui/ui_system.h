@@ -116,8 +116,9 @@ class UiSystem : public Service, public OverlaySource {
     TextBox box;
     std::vector<PlacedGlyph> glyphs;
   };
-  static constexpr std::size_t kGlyphsReserved = 160;
+  static constexpr std::size_t kGlyphsReserved = 320;
   static constexpr std::size_t kTextsReserved = 512;
+  static constexpr std::size_t kSpareTexts = 48;
   // By the Text's handle index; the nodes come from the small pool and the glyph storage of
   // gone texts is kept for new ones, so texts that come and go (alerts, dialogue) take no heap.
   std::unordered_map<std::uint32_t, TextGlyphs, std::hash<std::uint32_t>,
