@@ -258,8 +258,13 @@ void Settings::SetFolder(std::string folder) {
   Store& s = S();
   if (s.unsaved) Flush();
   s.folder = std::move(folder);
-  s.path.clear();
   s.folderMade = false;
+  // Everything a write needs, ready before play: the first write may come in the middle of it.
+  s.path = FilePath();
+  s.lockPath = s.path + ".lock";
+  s.tmpPrefix = s.path.empty() ? std::string() : fs::path(s.path).filename().string() + ".tmp-";
+  s.tmpPath.reserve(s.path.size() + 16);
+  s.text.reserve(4096);
   s.values.clear();
   s.loaded = false;
   s.keepFile = false;
@@ -331,12 +336,7 @@ void Settings::EnsureLoaded() {
 
 void Settings::Save() {
   Store& s = S();
-  if (s.folder.empty() || s.keepFile) return;
-  if (s.path.empty()) {
-    s.path = FilePath();
-    s.lockPath = s.path + ".lock";
-    s.tmpPrefix = fs::path(s.path).filename().string() + ".tmp-";
-  }
+  if (s.path.empty() || s.keepFile) return;
   const std::string& path = s.path;
   if (!s.folderMade) {
     std::error_code ec;
