@@ -17,17 +17,18 @@
 namespace app {
 namespace {
 
-// Frames left out of the allocation count: loading, first copies of every template, pools and
-// lists growing to their working size.
+// The frames of each scene load left out of the allocation count: its loading, first copies of
+// every template, pools and lists growing to their working size.
 constexpr long long kWarmUpFrames = 600;
 
 struct Tally {
   std::size_t maxLiveObjects = 0;
-  // Heap allocations of the main thread at the end of the warm-up and of the latest frame.
-  std::uint64_t allocationsAtWarmUp = 0;
+  // Main-thread heap allocations: at the end of the latest frame, and those of the frames
+  // past their scene's warm-up (the counted frames).
   std::uint64_t allocationsNow = 0;
-  long long warmUpFrame = -1;
-  long long lastFrame = 0;
+  std::uint64_t countedAllocations = 0;
+  long long countedFrames = 0;
+  long long sceneLoadFrame = 0;  // the frame count when the current scene was loaded
   engine::Ref<Whirlboom::EnemySpawner> spawner;
   engine::Ref<Whirlboom::LevelController> level;
   int kills = 0;      // of the runs before the current one
@@ -63,18 +64,24 @@ void FindRun(engine::World& w, Tally& tally) {
 
 void InstallSummary(engine::Runtime& runtime) {
   auto tally = std::make_shared<Tally>();
+  runtime.onWorldCreated.push_back([tally](engine::Runtime& rt) {
+    engine::World& w = rt.world();
+    w.sceneLoaded.Add([tally, &w](const engine::SceneInfo&, engine::LoadSceneMode) {
+      tally->sceneLoadFrame = w.time().frameCount;
+    });
+  });
   runtime.afterFrame.push_back([tally](engine::Runtime& rt) {
     engine::World& w = rt.world();
     const long long frame = w.time().frameCount;
-    // A short run counts its second half.
+    // A short run counts the second half of its first scene.
     const long long warmUp =
         rt.options().frames ? std::min(kWarmUpFrames, *rt.options().frames / 2) : kWarmUpFrames;
-    if (frame == warmUp) {
-      tally->warmUpFrame = frame;
-      tally->allocationsAtWarmUp = engine::HeapCount::ThisThread();
+    const std::uint64_t before =
+        std::exchange(tally->allocationsNow, engine::HeapCount::ThisThread());
+    if (frame - tally->sceneLoadFrame > warmUp) {
+      tally->countedAllocations += tally->allocationsNow - before;
+      ++tally->countedFrames;
     }
-    tally->lastFrame = frame;
-    tally->allocationsNow = engine::HeapCount::ThisThread();
     tally->maxLiveObjects = std::max(tally->maxLiveObjects, w.ObjectCount());
     if (!tally->hero) {
       // A new hero after a restart is counted on top.
@@ -119,13 +126,13 @@ void InstallSummary(engine::Runtime& runtime) {
     j["victories"] = tally->victories;
     const engine::ClipRef clip = GifRecorder::LatestClip();
     j["clipFrames"] = clip ? clip->FrameCount() : 0;
-    // Main-thread heap allocations per frame after the warm-up (null when the run was too short).
-    if (tally->warmUpFrame >= 0 && tally->lastFrame > tally->warmUpFrame) {
-      const double n = static_cast<double>(tally->allocationsNow - tally->allocationsAtWarmUp);
-      j["allocationsPerFrame"] = n / static_cast<double>(tally->lastFrame - tally->warmUpFrame);
-    } else {
+    // Main-thread heap allocations per counted frame (null when no frame was counted).
+    j["countedFrames"] = tally->countedFrames;
+    if (tally->countedFrames > 0)
+      j["allocationsPerFrame"] = static_cast<double>(tally->countedAllocations) /
+                                 static_cast<double>(tally->countedFrames);
+    else
       j["allocationsPerFrame"] = nullptr;
-    }
     std::printf("%s\n", j.dump().c_str());
     std::fflush(stdout);
   });

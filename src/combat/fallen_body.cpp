@@ -7,10 +7,12 @@ namespace Whirlboom {
 
 namespace {
 
-void CollectRenderers(engine::Transform& t, std::vector<engine::SpriteRenderer*>& out) {
-  for (engine::SpriteRenderer* r : t.object().GetComponents<engine::SpriteRenderer>())
-    out.push_back(r);
-  for (engine::Transform* child : t.Children()) CollectRenderers(*child, out);
+// Visits every sprite of the tree without gathering them first: a death allocates nothing.
+template <class F>
+void ForEachRenderer(engine::Transform& t, F&& f) {
+  for (const auto& c : t.object().Components())
+    if (auto* r = engine::TypeCast<engine::SpriteRenderer>(c.get())) f(r);
+  for (engine::Transform* child : t.Children()) ForEachRenderer(*child, f);
 }
 
 }  // namespace
@@ -24,13 +26,11 @@ void FallenBody::Start() {
 
 void FallenBody::OnDeath(LivingBeing*) {
   if (!_standing.empty()) return;  // already lying
-  std::vector<engine::SpriteRenderer*> renderers;
-  CollectRenderers(transform(), renderers);
-  for (engine::SpriteRenderer* r : renderers) {
+  ForEachRenderer(transform(), [this](engine::SpriteRenderer* r) {
     _standing.push_back({engine::Ref<engine::SpriteRenderer>(r), r->sortingLayer, r->orderInLayer});
     r->sortingLayer = sortingLayer;
     r->orderInLayer += orderInLayer;
-  }
+  });
 }
 
 void FallenBody::OnRevived(LivingBeing*) {

@@ -33,7 +33,7 @@ class FallenBody : public engine::Component {
     std::string sortingLayer;
     int orderInLayer = 0;
   };
-  std::vector<Placed> _standing;  // where each sprite drew while alive; empty while standing
+  engine::PoolVector<Placed> _standing;  // where each sprite drew while alive; empty while standing
 };
 
 }  // namespace Whirlboom

@@ -109,7 +109,8 @@ void HUDController::RedrawPowerUps() {
   for (const auto& [name, ref] : BasePowerUp::activePowerUps()) {
     const BasePowerUp* powerUp = ref.get();
     if (!powerUp) continue;
-    engine::Object* icon = engine::CreateObject(name, &container.transform);
+    // Named like the power-up's own object: a name in use already, so nothing to store.
+    engine::Object* icon = engine::CreateObject(powerUp->object().Name(), &container.transform);
     auto* image = icon->AddComponent<engine::Image>();
     image->sprite = powerUp->hudIcon;
     engine::Color c = image->color;

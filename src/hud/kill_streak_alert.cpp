@@ -13,14 +13,16 @@ void KillStreakAlert::Wake() {
   if (!rewardController || !hud)
     throw std::runtime_error("KillStreakAlert needs its rewardController and hud");
   rewardController->onKillStreak.Add(this, &KillStreakAlert::KillStreakHandler);
+  _text.reserve(alertFormat.size() + 16);
 }
 
 void KillStreakAlert::KillStreakHandler(int killCount) {
-  std::string text = engine::Format(alertFormat, killCount);
+  _text.clear();
+  engine::FormatTo(_text, alertFormat, killCount);
   if (killCount >= largeFrom)
-    hud->ShowAlert(std::move(text));
+    hud->ShowAlert(_text);
   else
-    hud->ShowSmallAlert(std::move(text));
+    hud->ShowSmallAlert(_text);
 }
 
 WB_REGISTER_COMPONENT(KillStreakAlert, "KillStreakAlert") {

@@ -25,6 +25,9 @@ class KillStreakAlert : public engine::Component {
 
  protected:
   void Wake() override;
+
+ private:
+  std::string _text;  // formatted here, then copied: a short alert's copy needs no heap
 };
 
 }  // namespace Whirlboom

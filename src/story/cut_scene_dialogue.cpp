@@ -62,7 +62,7 @@ void CutSceneDialogue::SayNextLine() {
   const std::size_t next = static_cast<std::size_t>(_currentLineIndex + 1);
   if (next >= _lines.size()) throw std::out_of_range("no line left to say");
   // The story's lines in the log, so that a headless run can be followed.
-  engine::Log::Info(engine::Format("Dialogue: {0}", _lines[next]));
+  engine::Log::Info("Dialogue: {0}", _lines[next]);
   if (TextRevealer* revealer = textRevealer.get()) {
     revealer->RestartWithText(_lines[next]);
     // A line with nothing to reveal (empty, or tags only) would never raise allRevealed, and

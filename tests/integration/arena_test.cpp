@@ -100,4 +100,19 @@ TEST_F(ArenaRun, ALongBotRunKillsGoblinsAndKeepsTheObjectCountBounded) {
   EXPECT_TRUE(s["allocationsPerFrame"].is_number()) << s.dump();
 }
 
+TEST_F(ArenaRun, PlayPastTheWarmUpAllocatesNothing) {
+  // Waves of goblins, deaths and bodies, kills and power-ups, alerts and the HUD redrawn,
+  // the screen recorder drawing its pictures: none of it may take memory from the heap once
+  // the scene has warmed up.
+  std::ofstream(dir_ + "/settings.json") << R"({"WB_IntroPart1Played": 1, "WB_IntroFinished": 1})";
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "4000",
+                 "--summary"}),
+            0)
+      << err_;
+  auto s = nlohmann::json::parse(out_.substr(out_.rfind('{')));
+  ASSERT_GT(s["kills"].get<int>(), 10) << s.dump();
+  ASSERT_GT(s["countedFrames"].get<int>(), 3000) << s.dump();
+  EXPECT_EQ(s["allocationsPerFrame"].get<double>(), 0.0) << s.dump();
+}
+
 }  // namespace

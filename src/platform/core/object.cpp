@@ -48,10 +48,10 @@ ObjectName& ObjectName::operator=(const ObjectName& other) {
   return *this;
 }
 
+// A name stays in the table when its last holder goes: objects of the same names come and go
+// all game long (goblins, shots, effects), and the next one then finds it without allocating.
 ObjectName::~ObjectName() {
-  if (--entry_->holders > 0) return;
-  NameTable& names = Names();
-  names.erase(names.find(*entry_->text));
+  --entry_->holders;
 }
 
 const std::string& ObjectName::Text() const {

@@ -22,7 +22,7 @@ struct CastEntry {
 };
 
 // Open addressing over the dynamic types seen so far, for one pair (T, From). The table
-// starts in static storage (room for 64 types), so a first cast in the middle of play
+// starts in static storage (room for 128 types), so a first cast in the middle of play
 // allocates nothing.
 template <class T, class From>
 class CastCache {
@@ -42,7 +42,7 @@ class CastCache {
   }
 
  private:
-  static constexpr std::size_t kInline = 128;
+  static constexpr std::size_t kInline = 256;  // half full at 128 types; the game has about 100
 
   static std::size_t Hash(const std::type_info* t) {
     return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(t) >> 4) * 0x9E3779B1u);

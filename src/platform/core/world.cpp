@@ -74,11 +74,12 @@ World::~World() {
 
 // ---------------------------------------------------------------- objects
 
-Object* World::CreateObject(std::string name, Transform* parent) {
-  ObjectTree tree;
-  tree.objects.push_back(std::make_unique<Object>(name));
-  Object* o = tree.objects.front().get();
-  AdoptTree(tree, parent, nullptr);
+Object* World::CreateObject(std::string_view name, Transform* parent) {
+  // One tree kept for this: adopting empties it before anything wakes, so it is free again
+  // for a wake that creates objects too.
+  createTree_.objects.push_back(std::make_unique<Object>(name));
+  Object* o = createTree_.objects.front().get();
+  AdoptTree(createTree_, parent, nullptr);
   return o;
 }
 
@@ -707,8 +708,8 @@ void World::RunRoutines() {
 
 // ---------------------------------------------------------------- shorthands
 
-Object* CreateObject(std::string name, Transform* parent) {
-  return World::Current()->CreateObject(std::move(name), parent);
+Object* CreateObject(std::string_view name, Transform* parent) {
+  return World::Current()->CreateObject(name, parent);
 }
 void Destroy(Object* object) {
   World::Current()->Destroy(object);

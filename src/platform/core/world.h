@@ -81,7 +81,7 @@ class World {
 
   // --- objects ---
   // A new active object at the root, or under parent.
-  Object* CreateObject(std::string name, Transform* parent = nullptr);
+  Object* CreateObject(std::string_view name, Transform* parent = nullptr);
   // Takes the objects of a tree (roots go under parent), wakes and enables what is active.
   std::vector<Object*> Adopt(ObjectTree tree, Transform* parent = nullptr);
   // The same, leaving the emptied tree to the caller (for reuse) and returning nothing.
@@ -336,6 +336,7 @@ class World {
   std::vector<Component*> destroyedComponents_;
   std::vector<TimedDestroy> timedDestroys_;
   Scratch<Object*> objectLists_;
+  ObjectTree createTree_;
   Scratch<Component*> componentLists_;
 
   std::vector<std::string> buildList_;
@@ -350,7 +351,7 @@ class World {
 };
 
 // Shorthands for the current world.
-Object* CreateObject(std::string name, Transform* parent = nullptr);
+Object* CreateObject(std::string_view name, Transform* parent = nullptr);
 void Destroy(Object* object);
 void Destroy(Object* object, float delaySeconds);
 void DontDestroyOnLoad(Object* object);

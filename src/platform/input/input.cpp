@@ -67,13 +67,18 @@ void Input::CapturePointer() {
   }
 }
 
-void Input::NoteClick(std::string path) {
-  State().clicksThisFrame.push_back(std::move(path));
+void Input::NoteClick(std::string_view path) {
+  PointerState& s = State();
+  if (s.clickCount < s.clicksThisFrame.size())
+    s.clicksThisFrame[s.clickCount].assign(path);
+  else
+    s.clicksThisFrame.emplace_back(path);
+  ++s.clickCount;
 }
 
 void Input::BeginFrame() {
   PointerState& s = State();
-  s.clicksThisFrame.clear();
+  s.clickCount = 0;
   s.pressedThisFrame = false;
   s.releasedThisFrame = false;
   s.releasedCaptured = false;

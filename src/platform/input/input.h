@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -17,8 +18,10 @@ struct PointerState {
   bool captured = false;  // the current press belongs to the UI
   bool releasedCaptured = false;
   Vec2 position;  // window pixels, origin top-left
-  // Buttons clicked by object path this frame (input scripts, the bot), for the recorder.
+  // Buttons clicked by object path this frame (input scripts, the bot), for the recorder: the
+  // first clickCount; the strings past them are kept for later frames' clicks.
   std::vector<std::string> clicksThisFrame;
+  std::size_t clickCount = 0;
 };
 
 class Input {
@@ -41,7 +44,7 @@ class Input {
   // Gives the current press to the UI.
   static void CapturePointer();
   // Notes a click made by object path this frame.
-  static void NoteClick(std::string path);
+  static void NoteClick(std::string_view path);
   // Clears the per-frame flags; the world calls it at the start of every frame.
   static void BeginFrame();
 };

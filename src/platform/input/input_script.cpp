@@ -93,7 +93,7 @@ bool ClickAtPath(World& world, std::string_view path) {
   if (!o || !o->ActiveInHierarchy()) return false;
   for (const auto& c : o->Components()) {
     if (auto* k = dynamic_cast<Clickable*>(c.get()); k && c->IsActiveAndEnabled()) {
-      Input::NoteClick(std::string(path));
+      Input::NoteClick(path);
       world.SafeCall(c.get(), "Click", [k] { k->Click(); });
       return true;
     }
@@ -155,8 +155,8 @@ void InputRecorder::PollInput() {
   // A tap inside one frame reads as pressed and released; write both, in that order.
   if (s.pressedThisFrame) std::fprintf(file_, "%lld press\n", frame);
   if (s.releasedThisFrame) std::fprintf(file_, "%lld release\n", frame);
-  for (const std::string& path : s.clicksThisFrame)
-    std::fprintf(file_, "%lld click %s\n", frame, path.c_str());
+  for (std::size_t i = 0; i < s.clickCount; ++i)
+    std::fprintf(file_, "%lld click %s\n", frame, s.clicksThisFrame[i].c_str());
 }
 
 }  // namespace engine

@@ -39,6 +39,7 @@ int RoundUpPowerOfTwo(int v) {
 
 SkylinePacker::SkylinePacker(int width, int height, int left, int top)
     : height_(height), right_(width) {
+  skyline_.reserve(128);  // a page of small sprites stays well under this: placing never grows it
   if (width > left && height > top) skyline_.push_back({left, top, width - left});
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/pool.h"
 #include "platform/render/pixmap.h"
 #include "platform/render/sprite.h"
 
@@ -89,9 +90,13 @@ class SpriteAtlas {
   int pageSize_;
   int maxPageSize_;
   std::vector<AtlasPage> pages_;
-  std::deque<Entry> entries_;  // a deque: regions handed out stay put
+  // A deque, so that regions handed out stay put; its blocks and the map's nodes come from the
+  // small pool, so a sprite first drawn in the middle of play costs no heap allocation.
+  std::deque<Entry, PoolAllocator<Entry>> entries_;
   // For sprites whose slot another atlas wrote (two renderers alive at once).
-  std::unordered_map<const Sprite*, int> bySprite_;
+  std::unordered_map<const Sprite*, int, std::hash<const Sprite*>, std::equal_to<const Sprite*>,
+                     PoolAllocator<std::pair<const Sprite* const, int>>>
+      bySprite_;
   // Pictures too big for any page, with their size (a new sprite may reuse the address).
   std::unordered_map<const Sprite*, std::pair<int, int>> refused_;
 };

@@ -56,7 +56,11 @@ void SpriteCorners(const SpriteRenderer& r, Vec2 out[4], float marginU, float ma
     out[i] = position + Rotate({local[i].x * sx, local[i].y * sy}, rotation);
 }
 
-FrameBuilder::FrameBuilder(int pageSize, int maxPageSize) : atlas_(pageSize, maxPageSize) {}
+FrameBuilder::FrameBuilder(int pageSize, int maxPageSize) : atlas_(pageSize, maxPageSize) {
+  // A busy screen's worth, so that the first crowded frame does not grow them.
+  sorted_.reserve(2048);
+  overlay_.reserve(4096);
+}
 
 void FrameBuilder::Build(World& world, int width, int height) {
   batch_.Clear();

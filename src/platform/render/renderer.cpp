@@ -123,6 +123,8 @@ void Renderer::UploadPages() {
                         GL_UNSIGNED_BYTE, rows);
       } else {
         // A narrow change (a clip player's picture): copy just its columns together.
+        // Room for any sprite's column up front, so that a bigger one later does not grow it.
+        if (staging_.empty()) staging_.reserve(static_cast<std::size_t>(page.size) * page.size / 8);
         staging_.resize(static_cast<std::size_t>(changed.width) * changed.height);
         for (int y = 0; y < changed.height; ++y)
           std::copy_n(rows + static_cast<std::size_t>(y) * page.size + changed.x, changed.width,

@@ -1,6 +1,7 @@
 #include "platform/storage/settings.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "platform/core/files.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
+#include "platform/core/pool.h"
 #include "platform/data/assets.h"
 
 namespace engine {
@@ -26,9 +28,17 @@ namespace {
 // Far above what a handful of integers needs: a larger file is not ours to read.
 constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 
+// Keys and their nodes come from the small pool, and the file's text, path and temporary name
+// are kept between writes: a write in the middle of play (progress, a rating answer) takes
+// nothing from the heap.
+using Key = std::basic_string<char, std::char_traits<char>, PoolAllocator<char>>;
+using Values = std::map<Key, int, std::less<>, PoolAllocator<std::pair<const Key, int>>>;
+
 struct Store {
   std::string folder;
-  std::map<std::string, int, std::less<>> values;
+  Values values;
+  bool folderMade = false;  // made, or found there, by this program's first write
+  std::string text, path, lockPath, tmpPath, tmpPrefix;
   bool loaded = false;
   // The file exists but could not be read: it is left as it is and never written over.
   bool keepFile = false;
@@ -43,8 +53,7 @@ Store& S() {
 }
 
 // Parses the file; returns false with a reason when it is damaged.
-bool Parse(const std::string& text, const std::string& path,
-           std::map<std::string, int, std::less<>>* out, std::string* reason) {
+bool Parse(const std::string& text, const std::string& path, Values* out, std::string* reason) {
   nlohmann::json j;
   try {
     j = ParseJsonText(text, path, /*allowComments=*/false);
@@ -74,7 +83,7 @@ bool Parse(const std::string& text, const std::string& path,
       *reason = Format("the value of \"{0}\" is not an integer", it.key());
       return false;
     }
-    (*out)[it.key()] = static_cast<int>(n);
+    out->insert_or_assign(Key(it.key().data(), it.key().size()), static_cast<int>(n));
   }
   return true;
 }
@@ -97,7 +106,7 @@ std::string SystemError(const std::string& what) {
 // keeps it longer than a second (a stopped process) makes this write fail, not hang.
 class WriterLock {
  public:
-  explicit WriterLock(const std::string& path) : path_(path) {
+  explicit WriterLock(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
       error_ = SystemError(path);
@@ -123,7 +132,6 @@ class WriterLock {
   const std::string& Error() const { return error_; }
 
  private:
-  std::string path_;
   int fd_ = -1;
   bool locked_ = false;
   std::string error_;
@@ -131,22 +139,24 @@ class WriterLock {
 
 // Replaces the file at `path` with `text`: a fresh temporary file beside it, flushed to the
 // disk, then renamed over it.
-bool WriteReplacing(const std::string& path, const std::string& text, std::string* error) {
-  const fs::path folder = fs::path(path).parent_path();
-  WriterLock lock(path + ".lock");
+bool WriteReplacing(Store& s, std::string* error) {
+  const std::string& path = s.path;
+  WriterLock lock(s.lockPath);
   if (!lock.Locked()) {
     *error = lock.Error();
     return false;
   }
   // Temporary files are only made under the lock, so any left now are from a writer that
   // crashed.
-  const std::string tmpPrefix = fs::path(path).filename().string() + ".tmp-";
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec))
-    if (it->path().filename().string().rfind(tmpPrefix, 0) == 0) fs::remove(it->path(), ec);
+  if (DIR* dir = ::opendir(s.folder.c_str())) {
+    while (const dirent* e = ::readdir(dir))
+      if (std::strncmp(e->d_name, s.tmpPrefix.c_str(), s.tmpPrefix.size()) == 0)
+        ::unlinkat(::dirfd(dir), e->d_name, 0);
+    ::closedir(dir);
+  }
 
-  std::string tmp = path + ".tmp-XXXXXX";
+  std::string& tmp = s.tmpPath;
+  tmp.assign(path).append(".tmp-XXXXXX");
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
     *error = SystemError(tmp);
@@ -154,7 +164,7 @@ bool WriteReplacing(const std::string& path, const std::string& text, std::strin
   }
   ::fchmod(fd, 0644);
   std::string problem;
-  bool ok = WriteAll(fd, text, &problem);
+  bool ok = WriteAll(fd, s.text, &problem);
   if (ok && ::fsync(fd) != 0) {
     problem = std::strerror(errno);
     ok = false;
@@ -174,12 +184,72 @@ bool WriteReplacing(const std::string& path, const std::string& text, std::strin
     return false;
   }
   // The rename reaches the disk with the folder's own entry.
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(s.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
   return true;
+}
+
+// The file's text as the JSON library writes it (two-space indent, keys in order).
+void AppendJsonString(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\b':
+        out.append("\\b");
+        break;
+      case '\f':
+        out.append("\\f");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      default:
+        if (c < 0x20) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\u%04x", c);
+          out.append(hex);
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+void WriteText(const Values& values, std::string& out) {
+  out.clear();
+  if (values.empty()) {
+    out.append("{}\n");
+    return;
+  }
+  out.append("{\n");
+  bool first = true;
+  for (const auto& [k, v] : values) {
+    if (!first) out.append(",\n");
+    first = false;
+    out.append("  ");
+    AppendJsonString(out, k);
+    char number[16];
+    const int n = std::snprintf(number, sizeof number, ": %d", v);
+    out.append(number, static_cast<std::size_t>(n));
+  }
+  out.append("\n}\n");
 }
 
 }  // namespace
@@ -188,6 +258,13 @@ void Settings::SetFolder(std::string folder) {
   Store& s = S();
   if (s.unsaved) Flush();
   s.folder = std::move(folder);
+  s.folderMade = false;
+  // Everything a write needs, ready before play: the first write may come in the middle of it.
+  s.path = FilePath();
+  s.lockPath = s.path + ".lock";
+  s.tmpPrefix = s.path.empty() ? std::string() : fs::path(s.path).filename().string() + ".tmp-";
+  s.tmpPath.reserve(s.path.size() + 16);
+  s.text.reserve(4096);
   s.values.clear();
   s.loaded = false;
   s.keepFile = false;
@@ -235,7 +312,7 @@ void Settings::EnsureLoaded() {
                  path, error));
       return;
   }
-  std::map<std::string, int, std::less<>> parsed;
+  Values parsed;
   std::string reason;
   if (Parse(text, path, &parsed, &reason)) {
     s.values = std::move(parsed);
@@ -259,14 +336,24 @@ void Settings::EnsureLoaded() {
 
 void Settings::Save() {
   Store& s = S();
-  std::string path = FilePath();
-  if (path.empty() || s.keepFile) return;
-  std::error_code ec;
-  fs::create_directories(s.folder, ec);
-  nlohmann::json j = nlohmann::json::object();
-  for (const auto& [k, v] : s.values) j[k] = v;
+  if (s.path.empty() || s.keepFile) return;
+  const std::string& path = s.path;
+  if (!s.folderMade) {
+    std::error_code ec;
+    fs::create_directories(s.folder, ec);
+    s.folderMade = !ec;
+  }
+  WriteText(s.values, s.text);
   std::string error;
-  if (WriteReplacing(path, j.dump(2) + "\n", &error)) {
+  bool written = WriteReplacing(s, &error);
+  if (!written && s.folderMade) {
+    // The folder may have gone since it was made: make it again and try once more.
+    std::error_code ec;
+    fs::create_directories(s.folder, ec);
+    s.folderMade = !ec;
+    if (s.folderMade) written = WriteReplacing(s, &error);
+  }
+  if (written) {
     if (s.unsaved) Log::Info(Format("Stored settings written to {0} again", path));
     s.unsaved = false;
     if (s.afterWrite) s.afterWrite();
@@ -307,7 +394,12 @@ int Settings::GetInt(std::string_view key, int defaultValue) {
 
 void Settings::SetInt(std::string_view key, int value) {
   EnsureLoaded();
-  S().values[std::string(key)] = value;
+  Values& values = S().values;
+  auto it = values.find(key);
+  if (it == values.end())
+    values.emplace(Key(key.data(), key.size()), value);
+  else
+    it->second = value;
   Save();
 }
 

@@ -439,7 +439,27 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
 
 const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const PixelFont& font,
                                                    const TextBox& box) {
-  TextGlyphs& c = textGlyphs_[text.handle().index];
+  if (textGlyphs_.bucket_count() < kTextsReserved) {
+    // Storage for more texts than a busy screen shows at once, made before play needs it.
+    textGlyphs_.reserve(kTextsReserved);
+    spareGlyphs_.reserve(kTextsReserved / 4);
+    spareGlyphs_.resize(kSpareTexts);
+    for (TextGlyphs& t : spareGlyphs_) t.glyphs.reserve(kGlyphsReserved);
+  }
+  auto [at, added] = textGlyphs_.try_emplace(text.handle().index);
+  TextGlyphs& c = at->second;
+  if (added) {
+    // A gone text's storage serves the next one (texts gone since the last sweep are looked
+    // for first); only a text beyond the most ever alive at once gets new room.
+    c.owner = text.handle();  // so that the sweep keeps this one
+    if (spareGlyphs_.empty()) ForgetDeadTexts();
+    if (!spareGlyphs_.empty()) {
+      c = std::move(spareGlyphs_.back());
+      spareGlyphs_.pop_back();
+    } else {
+      c.glyphs.reserve(kGlyphsReserved);
+    }
+  }
   const bool same = c.owner == text.handle() && c.font == &font && c.richText == text.richText &&
                     c.color == text.color && c.box.width == box.width &&
                     c.box.height == box.height && c.box.pixel == box.pixel &&
@@ -465,7 +485,14 @@ const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const Pixel
 }
 
 void UiSystem::ForgetDeadTexts() {
-  std::erase_if(textGlyphs_, [](const auto& entry) { return !ComponentAlive(entry.second.owner); });
+  for (auto it = textGlyphs_.begin(); it != textGlyphs_.end();) {
+    if (ComponentAlive(it->second.owner)) {
+      ++it;
+      continue;
+    }
+    spareGlyphs_.push_back(std::move(it->second));
+    it = textGlyphs_.erase(it);
+  }
 }
 
 }  // namespace engine

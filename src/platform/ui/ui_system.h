@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/pool.h"
 #include "platform/core/world.h"
 #include "platform/render/screen_quad.h"
 #include "platform/ui/font.h"
@@ -115,7 +116,16 @@ class UiSystem : public Service, public OverlaySource {
     TextBox box;
     std::vector<PlacedGlyph> glyphs;
   };
-  std::unordered_map<std::uint32_t, TextGlyphs> textGlyphs_;  // by the Text's handle index
+  static constexpr std::size_t kGlyphsReserved = 320;
+  static constexpr std::size_t kTextsReserved = 512;
+  static constexpr std::size_t kSpareTexts = 48;
+  // By the Text's handle index; the nodes come from the small pool and the glyph storage of
+  // gone texts is kept for new ones, so texts that come and go (alerts, dialogue) take no heap.
+  std::unordered_map<std::uint32_t, TextGlyphs, std::hash<std::uint32_t>,
+                     std::equal_to<std::uint32_t>,
+                     PoolAllocator<std::pair<const std::uint32_t, TextGlyphs>>>
+      textGlyphs_;
+  std::vector<TextGlyphs> spareGlyphs_;
   long long textLayouts_ = 0;
   int collections_ = 0;
   std::vector<std::string> failedFonts_;
