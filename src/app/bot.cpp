@@ -8,6 +8,7 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
+#include "platform/physics/physics.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/rating_prompt.h"
 #include "run/power_ups/base_power_up.h"
@@ -56,6 +57,21 @@ bool Visible(const engine::World& world, const char* path) {
 }
 
 }  // namespace
+
+float Bot::KickDistance(const PlayerController& hero) {
+  // A kick is an impulse against a body that drag slows in proportion to its speed: it starts
+  // at impulse / mass and runs out after speed / drag units (per-step damping sums to the same).
+  const auto* rb = hero.object().GetComponent<engine::Rigidbody2D>();
+  if (!rb || rb->mass <= 0 || rb->linearDrag <= 0) return 0;
+  return hero.recoilForce / rb->mass / rb->linearDrag;
+}
+
+engine::Vec2 Bot::Drift(const PlayerController& hero) {
+  // Where the hero's present motion alone would carry him.
+  const auto* rb = hero.object().GetComponent<engine::Rigidbody2D>();
+  if (!rb || rb->linearDrag <= 0) return {};
+  return rb->Velocity() * (1.0f / rb->linearDrag);
+}
 
 bool Bot::NavigateScreens() {
   engine::World& world = *engine::World::Current();
@@ -148,8 +164,8 @@ void Bot::PollInput() {
   const float halfSpread = weapon ? weapon->spreadRangeDegrees * 0.5f : 10.0f;
   const float reach = range * 0.95f;
 
-  // Where this shot's kick would carry the hero.
-  const Vec2 landing = pos - facing * 2.2f;
+  // Where this shot's kick would carry the hero, on top of how he moves now.
+  const Vec2 landing = pos + Drift(*hero) - facing * KickDistance(*hero);
 
   // What is around, in one pass: the nearest goblin, the goblins close by and their centre,
   // whether the spin has one of them in the weapon's cone right now, the goblin near enough to
