@@ -8,6 +8,7 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
+#include "platform/physics/physics.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/rating_prompt.h"
 #include "run/power_ups/base_power_up.h"
@@ -56,6 +57,21 @@ bool Visible(const engine::World& world, const char* path) {
 }
 
 }  // namespace
+
+float Bot::KickDistance(const PlayerController& hero) {
+  // A kick is an impulse against a body that drag slows in proportion to its speed: it starts
+  // at impulse / mass and runs out after speed / drag units (per-step damping sums to the same).
+  const auto* rb = hero.object().GetComponent<engine::Rigidbody2D>();
+  if (!rb || rb->mass <= 0 || rb->linearDrag <= 0) return 0;
+  return hero.recoilForce / rb->mass / rb->linearDrag;
+}
+
+engine::Vec2 Bot::Drift(const PlayerController& hero) {
+  // Where the hero's present motion alone would carry him.
+  const auto* rb = hero.object().GetComponent<engine::Rigidbody2D>();
+  if (!rb || rb->linearDrag <= 0) return {};
+  return rb->Velocity() * (1.0f / rb->linearDrag);
+}
 
 bool Bot::NavigateScreens() {
   engine::World& world = *engine::World::Current();
@@ -148,12 +164,22 @@ void Bot::PollInput() {
   const float halfSpread = weapon ? weapon->spreadRangeDegrees * 0.5f : 10.0f;
   const float reach = range * 0.95f;
 
-  // Where this shot's kick would carry the hero.
-  const Vec2 landing = pos - facing * 2.2f;
+  // Where this shot's kick would carry the hero, on top of how he moves now, and where he is
+  // t seconds on with or without it: drag takes off the same share of what is left each moment.
+  const Vec2 drift = Drift(*hero);
+  const Vec2 kick = facing * -KickDistance(*hero);
+  const Vec2 landing = pos + drift + kick;
+  const auto* body = heroObject->GetComponent<engine::Rigidbody2D>();
+  const float drag = body ? body->linearDrag : 0.0f;
+  auto heroAt = [&](float t, bool kicked) {
+    const float done = drag > 0 ? 1.0f - std::exp(-drag * t) : 0.0f;
+    return pos + (kicked ? drift + kick : drift) * done;
+  };
 
   // What is around, in one pass: the nearest goblin, the goblins close by and their centre,
   // whether the spin has one of them in the weapon's cone right now, the goblin near enough to
-  // be a threat that is closest in angle, and whether a goblin waits where the kick would land.
+  // be a threat that is closest in angle, whether a goblin waits where the kick would land, and
+  // whether the landing is in the line of a goblin's wand.
   float nearest = 1e9f;
   int crowd = 0;
   Vec2 crowdCentre;
@@ -163,21 +189,34 @@ void Bot::PollInput() {
   world.FindComponents(&beings_);
   for (Whirlboom::LivingBeing* lb : beings_) {
     engine::Object* o = &lb->object();
-    if (!o->ActiveInHierarchy() || !o->CompareTag("Enemy")) continue;
+    if (!o->ActiveInHierarchy() || !lb->IsAlive()) continue;
     // The first being of the object, as a look-up by component would find.
-    if (o->GetComponent<Whirlboom::LivingBeing>() != lb || !lb->IsAlive()) continue;
-    Vec2 to = o->transform.Position().xy() - pos;
+    if (o->GetComponent<Whirlboom::LivingBeing>() != lb) continue;
+    const Vec2 at = o->transform.Position().xy();
+    Vec2 to = at - pos;
     float d = to.Length();
+    // A fireball in the cone is worth a shot too: it can be shot down.
+    float cone = std::atan2(0.4f, std::max(d, 0.4f)) * engine::kRad2Deg + halfSpread * 0.6f;
+    if (o->CompareTag("EnemyProjectile")) {
+      if (d < std::min(reach, 4.0f) && AngleBetween(facing, to) < cone) aimed = true;
+      continue;
+    }
+    if (!o->CompareTag("Enemy")) continue;
     nearest = std::min(nearest, d);
     if (d < 2.2f) {
       ++crowd;
-      crowdCentre += o->transform.Position().xy();
+      crowdCentre += at;
     }
-    // The goblin's own width counts: close ones fill a wide angle.
-    float cone = std::atan2(0.4f, std::max(d, 0.4f)) * engine::kRad2Deg + halfSpread * 0.6f;
     if (d < reach && AngleBetween(facing, to) < cone) aimed = true;
     if (d < 2.4f) threatAngle = std::min(threatAngle, AngleBetween(facing, to));
-    if (Vec2::Distance(o->transform.Position().xy(), landing) < 1.6f) landingSafe = false;
+    if (Vec2::Distance(at, landing) < 1.6f) landingSafe = false;
+    // A goblin with a wand in hand shoots along his facing: keep out of that line.
+    if (o->GetComponentInChildren<Weapon>()) {
+      const Vec2 line = o->transform.Right();
+      const float along = Vec2::Dot(landing - at, line);
+      if (along > 0 && along < 9.0f && ((at + line * along) - landing).Length() < 0.9f)
+        landingSafe = false;
+    }
   }
 
   // Walls close by: the recoil should carry the hero away from them, not into a corner.
@@ -188,30 +227,42 @@ void Bot::PollInput() {
   if (pos.y > kHalfH - 1.3f) wallPush.y -= 1;
   if (pos.y < -kHalfH + 1.3f) wallPush.y += 1;
 
-  // A fireball that will pass close within a second: dodge it sideways with the recoil.
+  // Fireballs on their way: one that will reach the hero where he drifts calls for a dodge, and
+  // a kick is only safe when the hero it carries stays clear of every fireball's path.
   bool dodge = false;
+  bool kickClear = true;
   world.FindComponents(&projectiles_);
   for (Whirlboom::Projectile* p : projectiles_) {
     engine::Object* o = &p->object();
     if (o->GetComponent<Whirlboom::Projectile>() != p || p->enemyTag != "Player") continue;
-    Vec2 mp = o->transform.Position().xy();
-    Vec2 dir = p->startingDirection.Normalized();
-    float along = Vec2::Dot(pos - mp, dir);
-    if (along < 0 || along > p->startingSpeed * 1.0f) continue;
-    float miss = ((mp + dir * along) - pos).Length();
-    if (miss < 0.8f && AngleBetween(facing, dir) > 55.0f && AngleBetween(facing, dir) < 125.0f)
-      dodge = true;
+    if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
+    const Vec2 mp = o->transform.Position().xy();
+    const Vec2 v = p->startingDirection.Normalized() * p->startingSpeed;
+    if (Vec2::Dot(pos - mp, v) < 0 && Vec2::Distance(pos, mp) > 1.0f) continue;  // gone by
+    for (float t = 0; t <= 1.6f; t += 0.08f) {
+      const Vec2 ball = mp + v * t;
+      if (Vec2::Distance(ball, heroAt(t, false)) < 0.75f) dodge = true;
+      if (Vec2::Distance(ball, heroAt(t, true)) < 0.85f) kickClear = false;
+    }
   }
+  landingSafe = landingSafe && kickClear;
+
+  // Hurt, a med kit is worth a detour.
+  const auto* being = hero->livingBeing();
+  const bool hurt = being->health < static_cast<int>(being->maxHealth);
 
   bool fire = false;
-  if (dodge || threatAngle < 115.0f) {
-    // A fireball about to hit, or a goblin too close to wait for a clean aim: a shot its way, or
-    // across it, kicks the hero clear.
-    fire = true;
+  if (dodge) {
+    // A fireball on its way: kick out of its path, or shoot it down.
+    fire = kickClear || aimed;
+  } else if (threatAngle < 115.0f) {
+    // A goblin too close to wait for a clean aim: a shot its way, or across it, kicks the hero
+    // clear.
+    fire = kickClear || threatAngle < 40.0f;
   } else if (crowd >= 2) {
     // Out of the crowd: the recoil pushes against the facing, so face the crowd and shoot.
     Vec2 away = (pos - crowdCentre / static_cast<float>(crowd)).Normalized();
-    fire = AngleBetween(facing, -away) < 25.0f || aimed;
+    fire = kickClear && (AngleBetween(facing, -away) < 25.0f || aimed);
   } else if (aimed) {
     fire = landingSafe;
   } else if (wallPush.SqrLength() > 0 && nearest > 3.5f) {
@@ -226,6 +277,8 @@ void Bot::PollInput() {
       if (o->GetComponent<Whirlboom::BasePowerUp>() != pu || o->IsDestroyed() || pu->IsPickedUp())
         continue;
       float d = Vec2::Distance(o->transform.Position().xy(), pos);
+      // A med kit reads as one on screen; it counts as nearer when he is hurt.
+      if (hurt && pu->powerUpName == "Med Kit") d *= 0.5f;
       if (d < best) {
         best = d;
         goal = o->transform.Position().xy() - pos;

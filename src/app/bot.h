@@ -28,6 +28,12 @@ class Bot : public engine::Service {
   explicit Bot(int runs = 0);
   void PollInput() override;
 
+  // How far a shot's recoil carries the hero from rest, as the physics of his body works it out
+  // from the recoil, his mass and his drag: what a player learns by feel.
+  static float KickDistance(const PlayerController& hero);
+  // How far his present motion carries him before drag stops him.
+  static engine::Vec2 Drift(const PlayerController& hero);
+
  private:
   // Taps the intro's dialogue and tip screen on once they have been on screen for a moment;
   // true when it tapped this frame.

@@ -36,6 +36,11 @@ struct Tally {
   int runs = 0, deaths = 0, victories = 0;
   bool bossSpawned = false;
   bool bossKilled = false;
+  // Real seconds: the current run's start, its end (game over or victory; -1 while it goes on),
+  // and how long the first run that met the boss took to bring him.
+  double runStart = 0;
+  double runEnd = -1;
+  double secondsToBoss = -1;
   engine::Ref<::PlayerController> hero;  // the one whose shots are counted
   long long shots = 0;
 };
@@ -54,8 +59,14 @@ void FindRun(engine::World& w, Tally& tally) {
       if (auto* l = o->GetComponent<Whirlboom::LevelController>()) {
         tally.level = engine::Ref<Whirlboom::LevelController>(l);
         ++tally.runs;
+        tally.runStart = w.time().realTime;
+        tally.runEnd = -1;
         l->OnPlayerDeath.Add(l, [&tally] { ++tally.deaths; });
-        l->OnVictory.Add(l, [&tally] { ++tally.victories; });
+        l->OnGameOver.Add(l, [&tally] { tally.runEnd = engine::Time::RealtimeSinceStartup(); });
+        l->OnVictory.Add(l, [&tally] {
+          ++tally.victories;
+          tally.runEnd = engine::Time::RealtimeSinceStartup();
+        });
       }
   }
 }
@@ -92,6 +103,8 @@ void InstallSummary(engine::Runtime& runtime) {
       }
     }
     if (Whirlboom::EnemySpawner* s = tally->spawner.get()) {
+      if (s->bossSpawned() && tally->secondsToBoss < 0)
+        tally->secondsToBoss = w.time().realTime - tally->runStart;
       if (s->bossSpawned()) tally->bossSpawned = true;
       tally->lastKills = s->enemiesKilled();
     } else if (tally->lastKills > 0) {
@@ -121,6 +134,13 @@ void InstallSummary(engine::Runtime& runtime) {
     j["maxLiveObjects"] = tally->maxLiveObjects;
     j["bossSpawned"] = tally->bossSpawned;
     j["bossKilled"] = tally->bossKilled;
+    // Of the latest run: from its start to its game over or victory, or to the exit.
+    const double end = tally->runEnd >= 0 ? tally->runEnd : w.time().realTime;
+    j["survivalSeconds"] = tally->runs > 0 ? end - tally->runStart : 0.0;
+    if (tally->secondsToBoss >= 0)
+      j["secondsToBoss"] = tally->secondsToBoss;
+    else
+      j["secondsToBoss"] = nullptr;
     j["runs"] = tally->runs;
     j["deaths"] = tally->deaths;
     j["victories"] = tally->victories;

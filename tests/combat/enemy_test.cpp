@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "combat/arrival_pause.h"
 #include "combat/enemy_ai.h"
+#include "combat/living_being.h"
 #include "combat_fixture.h"
 #include "platform/core/time.h"
 #include "platform/data/loader.h"
@@ -23,6 +25,24 @@ class EnemyTest : public ::testing::Test {
   engine::World world;
   Hero hero = combat_test::MakeStillHero(world);
 };
+
+TEST_F(EnemyTest, AnArrivingGoblinStandsForItsPauseThenChasesAndDyingMeanwhileStillCounts) {
+  auto arrive = [&](engine::Vec3 at) {
+    engine::Object* g = Goblin(at);
+    g->AddComponent<_local::Scripts::ArrivalPause>()->seconds = 0.5f;
+    return g;
+  };
+  engine::Object* standing = arrive({-6, 0, 0});
+  engine::Object* shot = arrive({0, 6, 0});
+  RunFrames(world, 1);
+  shot->GetComponent<Whirlboom::LivingBeing>()->TakeDamage(100);
+  RunFrames(world, 27);  // 0.45 s
+  EXPECT_NEAR(standing->transform.Position().x, -6, 1e-4);
+  EXPECT_EQ(shot->Tag(), "EnemyBody");  // re-tagged 0.2 s after its death, pause or not
+  RunFrames(world, 8);
+  EXPECT_NEAR(standing->GetComponent<engine::Rigidbody2D>()->Velocity().x, 1.0f, 1e-3);
+  EXPECT_GT(standing->transform.Position().x, -6);
+}
 
 TEST_F(EnemyTest, AGoblinChasesAtItsSpeedAndTurnsAtMost30DegreesAFrame) {
   engine::Object* g = Goblin({-6, 0, 0}, 180);  // facing away from the hero

@@ -9,6 +9,7 @@
 #include "hud/hearts_display.h"
 #include "hud/kill_streak_alert.h"
 #include "hud/ui_alert.h"
+#include "hud/wave_announcer.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/controller.h"
 #include "platform/render/sprite.h"
@@ -29,6 +30,7 @@ using testing_support::LogCapture;
 using testing_support::RunFrames;
 using Whirlboom::BasePowerUp;
 using Whirlboom::EnemySpawner;
+using Whirlboom::EnemySpawnerSettings;
 using Whirlboom::LivingBeing;
 using Whirlboom::RewardController;
 using Whirlboom::Storage::PlayerPreferences;
@@ -353,6 +355,36 @@ TEST_F(HudTest, KillStreaksAreAnnouncedSmallThenLarge) {
   rewards->onKillStreak.Raise(5);
   EXPECT_EQ(Texts(smallAlerts), std::vector<std::string>{"3x STREAK!"});
   EXPECT_EQ(Texts(alerts), std::vector<std::string>{"5x STREAK!"});
+}
+
+TEST_F(HudTest, AWaveSwitchIsAnnouncedWithItsOwnTextAndTheOpeningIsNot) {
+  MakeHud();
+  // A spawner of its own with waves from 0, 1, 2, 3 and 4 kills and no one to spawn, for the
+  // switches alone; the texts run out before the last wave.
+  auto owned = std::make_unique<EnemySpawner>();
+  owned->enemyTag = "Enemy";
+  owned->numberOfKillsToSpawnBoss = 1000;
+  for (int from = 0; from <= 4; ++from) {
+    EnemySpawnerSettings wave;
+    wave.killCountToEnable = from;
+    owned->spawnerSettingList.push_back(wave);
+  }
+  spawner = static_cast<EnemySpawner*>(world.CreateObject("Waves")->AddComponent(std::move(owned)));
+  auto a = std::make_unique<Whirlboom::WaveAnnouncer>();
+  a->enemySpawner = engine::Ref<EnemySpawner>(spawner);
+  a->hud = engine::Ref<HUDController>(hud);
+  a->waveAlerts = {"OPENING", "WAVE 2", "", "WAVE 4"};
+  world.CreateObject("Announcer")->AddComponent(std::move(a));
+  RunFrames(world, 2);
+  EXPECT_TRUE(Texts(alerts).empty());
+  const std::vector<std::string> shown[] = {
+      {"WAVE 2"}, {"WAVE 2"}, {"WAVE 2", "WAVE 4"}, {"WAVE 2", "WAVE 4"}};
+  for (const auto& expected : shown) {
+    Kill();
+    RunFrames(world, 2);
+    EXPECT_EQ(Texts(alerts), expected) << spawner->enemiesKilled() << " kills";
+  }
+  EXPECT_EQ(spawner->activeSettingsIndex(), 4);
 }
 
 TEST_F(HudTest, AMissingReferenceIsReportedByNameAndNothingBreaks) {

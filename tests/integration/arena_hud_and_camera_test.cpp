@@ -104,9 +104,9 @@ TEST(ArenaHud, ShowsTheRunAsItGoes) {
   spawner->EnemyKilled(nullptr);
   spawner->EnemyKilled(nullptr);
   EXPECT_EQ(count->text, "2");
-  // Two hearts while the hero is whole, one and the warning at his last point of health.
+  // Three hearts while the hero is whole, one and the warning at his last point of health.
   auto* hearts = a.world.FindByPath("HUD/Safe/Hearts");
-  EXPECT_EQ(hearts->transform.ChildCount(), 2u);
+  EXPECT_EQ(hearts->transform.ChildCount(), 3u);
   auto* being = a.hero->GetComponent<Whirlboom::LivingBeing>();
   being->health = 1;
   RunFrames(a.world, 1);

@@ -113,7 +113,7 @@ TEST(ArenaRunFlow, TheScreensAndTheirButtonsTakeARunFromPauseToRestart) {
   EXPECT_FALSE(a.Shown("HUD"));
   a.Click("Screens/ExtraLifeScreen/Panel/Take");
   EXPECT_TRUE(a.Shown("HUD"));
-  EXPECT_EQ(a.hero->health, 2);
+  EXPECT_EQ(a.hero->health, 3);
   RunFrames(a.world, 150);  // past the revival's invincibility
   a.HeroDies();
   ASSERT_TRUE(a.Shown("Screens/GameOverScreen"));

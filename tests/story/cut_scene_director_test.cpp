@@ -172,10 +172,10 @@ TEST(IntroResume, PutsTheHeroAndTheGoblinBackAndTheHitComesAfterASecond) {
   EXPECT_EQ(a.GoblinAnimator()->CurrentStateName(), "Walk");
   EXPECT_NEAR(a.hero->GetComponent<engine::Rigidbody2D>()->AngularVelocity(), 230 / 1.5f, 1e-2f);
   RunFrames(a.world, 58);
-  EXPECT_EQ(a.heroHealth->health, 2);
+  EXPECT_EQ(a.heroHealth->health, 3);
   EXPECT_FALSE(a.dialog->isPlaying());
   RunFrames(a.world, 2);
-  EXPECT_EQ(a.heroHealth->health, 1);
+  EXPECT_EQ(a.heroHealth->health, 2);
   EXPECT_FALSE(a.GoblinAnimator()->Enabled());
   ASSERT_TRUE(a.dialog->isPlaying());
   EXPECT_EQ(a.Shown(), "Okay, since I cannot stop from spinning...");
