@@ -4,8 +4,12 @@
 # and the web build's in a browser.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+step() { echo "==== $1 (at ${SECONDS}s)"; }
+step "set-up"
 "$root/scripts/setup.sh"
+step "style"
 "$root/scripts/check_format.sh"
+step "build"
 "$root/scripts/build.sh"
 build="${WB_BUILD_DIR:-$root/build}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
@@ -13,10 +17,15 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 cd "$build"
 jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 [ "$jobs" -gt 8 ] && jobs=8
+step "tests"
 ctest --output-on-failure --parallel "$jobs"
+step "sanitizers and fuzzing"
 "$root/scripts/test_sanitized.sh"
 
 # The game in a browser: the web build, then its test in Chromium as a phone.
+step "web build"
 "$root/scripts/build_web.sh"
+step "browser test"
 cd "$root/web"
 node --test browser.test.mjs
+step "all passed"
