@@ -13,6 +13,8 @@
 namespace Whirlboom::CutScenes {
 namespace {
 
+constexpr std::size_t kRoomLines = 8, kRoomLineBytes = 128;
+
 // ["first line", "second line"]: lines hold commas, so each one is quoted.
 std::string DescribeLines(const std::vector<std::string>& lines) {
   std::string out = "[";
@@ -29,6 +31,10 @@ std::string DescribeLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 void CutSceneDialogue::Wake() {
+  // Room for a story's dialogues before play: a few lines of a usual length.
+  _lines.reserve(kRoomLines);
+  _spareLines.reserve(kRoomLines);
+  while (_spareLines.size() < kRoomLines) _spareLines.emplace_back().reserve(kRoomLineBytes);
   if (engine::Button* prompt = continuePrompt.get()) {
     prompt->clicked.Add(this, &CutSceneDialogue::SayNextLineOrFireDialogFinish);
   } else {
@@ -45,9 +51,39 @@ void CutSceneDialogue::sayLines(std::vector<std::string> lines, bool pauseOnStar
     throw std::logic_error(engine::Format("Already playing lines {0}, ", DescribeLines(_lines)) +
                            engine::Format("cannot play {0} until finished", DescribeLines(lines)));
   if (lines.empty()) throw std::invalid_argument("lines must contain at least one line");
+  _lines = std::move(lines);
+  Begin(pauseOnStart, unPauseOnEnd, disablePlayerControlsOnStart, enablePlayerControlsOnEnd);
+}
+
+void CutSceneDialogue::sayLineViews(std::span<const std::string_view> lines, bool pauseOnStart,
+                                    bool unPauseOnEnd, bool disablePlayerControlsOnStart,
+                                    bool enablePlayerControlsOnEnd) {
+  if (_isPlaying) {
+    std::vector<std::string> asked(lines.begin(), lines.end());
+    throw std::logic_error(engine::Format("Already playing lines {0}, ", DescribeLines(_lines)) +
+                           engine::Format("cannot play {0} until finished", DescribeLines(asked)));
+  }
+  if (lines.empty()) throw std::invalid_argument("lines must contain at least one line");
+  while (_lines.size() > lines.size()) {
+    _spareLines.push_back(std::move(_lines.back()));
+    _lines.pop_back();
+  }
+  while (_lines.size() < lines.size()) {
+    if (_spareLines.empty()) {
+      _lines.emplace_back();
+    } else {
+      _lines.push_back(std::move(_spareLines.back()));
+      _spareLines.pop_back();
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) _lines[i].assign(lines[i]);
+  Begin(pauseOnStart, unPauseOnEnd, disablePlayerControlsOnStart, enablePlayerControlsOnEnd);
+}
+
+void CutSceneDialogue::Begin(bool pauseOnStart, bool unPauseOnEnd,
+                             bool disablePlayerControlsOnStart, bool enablePlayerControlsOnEnd) {
   _isPlaying = true;
   if (engine::Object* box = dialogUI.get()) box->SetActive(true);
-  _lines = std::move(lines);
   _currentLineIndex = -1;
   // Disabling the controls sets the time scale back to 1, so the pause comes after it.
   if (disablePlayerControlsOnStart)
@@ -64,7 +100,7 @@ void CutSceneDialogue::SayNextLine() {
   // The story's lines in the log, so that a headless run can be followed.
   engine::Log::Info("Dialogue: {0}", _lines[next]);
   if (TextRevealer* revealer = textRevealer.get()) {
-    revealer->RestartWithText(_lines[next]);
+    revealer->RestartWith(_lines[next]);
     // A line with nothing to reveal (empty, or tags only) would never raise allRevealed, and
     // the prompt would never come back: show it as it is.
     if (!revealer->IsRevealing()) revealer->ShowEverythingWithoutAnimation();
