@@ -30,11 +30,13 @@ std::string DescribeLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+CutSceneDialogue::SpareLines::SpareLines() {
+  strings.reserve(2 * kRoomLines);
+  list.reserve(kRoomLines);
+  for (std::size_t i = 0; i < kRoomLines; ++i) strings.emplace_back().reserve(kRoomLineBytes);
+}
+
 void CutSceneDialogue::Wake() {
-  // Room for a story's dialogues before play: a few lines of a usual length.
-  _lines.reserve(kRoomLines);
-  _spareLines.reserve(kRoomLines);
-  while (_spareLines.size() < kRoomLines) _spareLines.emplace_back().reserve(kRoomLineBytes);
   if (engine::Button* prompt = continuePrompt.get()) {
     prompt->clicked.Add(this, &CutSceneDialogue::SayNextLineOrFireDialogFinish);
   } else {
@@ -64,16 +66,22 @@ void CutSceneDialogue::sayLineViews(std::span<const std::string_view> lines, boo
                            engine::Format("cannot play {0} until finished", DescribeLines(asked)));
   }
   if (lines.empty()) throw std::invalid_argument("lines must contain at least one line");
+  if (_lines.capacity() < _spare.list.capacity()) {
+    // The kept strings move over to the list with room.
+    for (std::string& line : _lines) _spare.strings.push_back(std::move(line));
+    _lines.clear();
+    _lines.swap(_spare.list);
+  }
   while (_lines.size() > lines.size()) {
-    _spareLines.push_back(std::move(_lines.back()));
+    _spare.strings.push_back(std::move(_lines.back()));
     _lines.pop_back();
   }
   while (_lines.size() < lines.size()) {
-    if (_spareLines.empty()) {
+    if (_spare.strings.empty()) {
       _lines.emplace_back();
     } else {
-      _lines.push_back(std::move(_spareLines.back()));
-      _spareLines.pop_back();
+      _lines.push_back(std::move(_spare.strings.back()));
+      _spare.strings.pop_back();
     }
   }
   for (std::size_t i = 0; i < lines.size(); ++i) _lines[i].assign(lines[i]);

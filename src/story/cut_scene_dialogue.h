@@ -60,8 +60,16 @@ class CutSceneDialogue : public engine::Component {
              bool enablePlayerControlsOnEnd);
 
   std::vector<std::string> _lines;
-  // Strings of earlier, longer dialogues, with their storage, for the next one.
-  std::vector<std::string> _spareLines;
+  // Strings with room for a line, for the next dialogue: a few made with the component (a
+  // copy makes its own), and those of earlier, longer dialogues.
+  struct SpareLines {
+    SpareLines();
+    SpareLines(const SpareLines&) : SpareLines() {}
+    SpareLines& operator=(const SpareLines&) { return *this; }
+    std::vector<std::string> strings;
+    std::vector<std::string> list;  // empty, with room for a dialogue's lines
+  };
+  SpareLines _spare;
   int _currentLineIndex = -1;
   bool _unPauseOnEnd = false;
   bool _enablePlayerControlsOnEnd = false;
