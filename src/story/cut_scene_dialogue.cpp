@@ -13,6 +13,8 @@
 namespace Whirlboom::CutScenes {
 namespace {
 
+constexpr std::size_t kRoomLines = 8, kRoomLineBytes = 128;
+
 // ["first line", "second line"]: lines hold commas, so each one is quoted.
 std::string DescribeLines(const std::vector<std::string>& lines) {
   std::string out = "[";
@@ -27,6 +29,12 @@ std::string DescribeLines(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+CutSceneDialogue::SpareLines::SpareLines() {
+  strings.reserve(2 * kRoomLines);
+  list.reserve(kRoomLines);
+  for (std::size_t i = 0; i < kRoomLines; ++i) strings.emplace_back().reserve(kRoomLineBytes);
+}
 
 void CutSceneDialogue::Wake() {
   if (engine::Button* prompt = continuePrompt.get()) {
@@ -45,9 +53,45 @@ void CutSceneDialogue::sayLines(std::vector<std::string> lines, bool pauseOnStar
     throw std::logic_error(engine::Format("Already playing lines {0}, ", DescribeLines(_lines)) +
                            engine::Format("cannot play {0} until finished", DescribeLines(lines)));
   if (lines.empty()) throw std::invalid_argument("lines must contain at least one line");
+  _lines = std::move(lines);
+  Begin(pauseOnStart, unPauseOnEnd, disablePlayerControlsOnStart, enablePlayerControlsOnEnd);
+}
+
+void CutSceneDialogue::sayLineViews(std::span<const std::string_view> lines, bool pauseOnStart,
+                                    bool unPauseOnEnd, bool disablePlayerControlsOnStart,
+                                    bool enablePlayerControlsOnEnd) {
+  if (_isPlaying) {
+    std::vector<std::string> asked(lines.begin(), lines.end());
+    throw std::logic_error(engine::Format("Already playing lines {0}, ", DescribeLines(_lines)) +
+                           engine::Format("cannot play {0} until finished", DescribeLines(asked)));
+  }
+  if (lines.empty()) throw std::invalid_argument("lines must contain at least one line");
+  if (_lines.capacity() < _spare.list.capacity()) {
+    // The kept strings move over to the list with room.
+    for (std::string& line : _lines) _spare.strings.push_back(std::move(line));
+    _lines.clear();
+    _lines.swap(_spare.list);
+  }
+  while (_lines.size() > lines.size()) {
+    _spare.strings.push_back(std::move(_lines.back()));
+    _lines.pop_back();
+  }
+  while (_lines.size() < lines.size()) {
+    if (_spare.strings.empty()) {
+      _lines.emplace_back();
+    } else {
+      _lines.push_back(std::move(_spare.strings.back()));
+      _spare.strings.pop_back();
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) _lines[i].assign(lines[i]);
+  Begin(pauseOnStart, unPauseOnEnd, disablePlayerControlsOnStart, enablePlayerControlsOnEnd);
+}
+
+void CutSceneDialogue::Begin(bool pauseOnStart, bool unPauseOnEnd,
+                             bool disablePlayerControlsOnStart, bool enablePlayerControlsOnEnd) {
   _isPlaying = true;
   if (engine::Object* box = dialogUI.get()) box->SetActive(true);
-  _lines = std::move(lines);
   _currentLineIndex = -1;
   // Disabling the controls sets the time scale back to 1, so the pause comes after it.
   if (disablePlayerControlsOnStart)
@@ -64,7 +108,7 @@ void CutSceneDialogue::SayNextLine() {
   // The story's lines in the log, so that a headless run can be followed.
   engine::Log::Info("Dialogue: {0}", _lines[next]);
   if (TextRevealer* revealer = textRevealer.get()) {
-    revealer->RestartWithText(_lines[next]);
+    revealer->RestartWith(_lines[next]);
     // A line with nothing to reveal (empty, or tags only) would never raise allRevealed, and
     // the prompt would never come back: show it as it is.
     if (!revealer->IsRevealing()) revealer->ShowEverythingWithoutAnimation();

@@ -11,7 +11,9 @@
 //   next one at once.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -37,6 +39,10 @@ class CutSceneDialogue : public engine::Component {
 
   void sayLines(std::vector<std::string> lines, bool pauseOnStart, bool unPauseOnEnd,
                 bool disablePlayerControlsOnStart, bool enablePlayerControlsOnEnd);
+  // The same with lines seen through views: they are copied into strings the dialogue keeps
+  // from one dialogue to the next, so a scripted story says its lines without the heap.
+  void sayLineViews(std::span<const std::string_view> lines, bool pauseOnStart, bool unPauseOnEnd,
+                    bool disablePlayerControlsOnStart, bool enablePlayerControlsOnEnd);
   // Shows the next line; throws std::out_of_range when none is left.
   void SayNextLine();
   // The continue prompt's click: the next line, or the end of the dialogue.
@@ -50,8 +56,20 @@ class CutSceneDialogue : public engine::Component {
 
  private:
   void EndDialogue();
+  void Begin(bool pauseOnStart, bool unPauseOnEnd, bool disablePlayerControlsOnStart,
+             bool enablePlayerControlsOnEnd);
 
   std::vector<std::string> _lines;
+  // Strings with room for a line, for the next dialogue: a few made with the component (a
+  // copy makes its own), and those of earlier, longer dialogues.
+  struct SpareLines {
+    SpareLines();
+    SpareLines(const SpareLines&) : SpareLines() {}
+    SpareLines& operator=(const SpareLines&) { return *this; }
+    std::vector<std::string> strings;
+    std::vector<std::string> list;  // empty, with room for a dialogue's lines
+  };
+  SpareLines _spare;
   int _currentLineIndex = -1;
   bool _unPauseOnEnd = false;
   bool _enablePlayerControlsOnEnd = false;

@@ -13,6 +13,7 @@
 //   first.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,7 +126,7 @@ class CutSceneDirector : public engine::Component {
   void StepWalk();
   void StepCameraSpin();
   void StopCameraSpin();
-  void SayLines(std::vector<std::string> lines);
+  void SayLines(std::initializer_list<std::string_view> lines);
   engine::Object* Hero() const;
   engine::Rigidbody2D* HeroBody() const;
   LivingBeing* HeroLivingBeing() const;

@@ -21,8 +21,11 @@ namespace Whirlboom::CutScenes {
 
 using Self = CutSceneDirector;
 
-void CutSceneDirector::SayLines(std::vector<std::string> lines) {
-  if (CutSceneDialogue* d = dialog.get()) d->sayLines(std::move(lines), false, false, false, false);
+void CutSceneDirector::SayLines(std::initializer_list<std::string_view> lines) {
+  // The lines are literals: the dialogue copies them into its own kept strings.
+  if (CutSceneDialogue* d = dialog.get())
+    d->sayLineViews(std::span<const std::string_view>(lines.begin(), lines.size()), false, false,
+                    false, false);
 }
 
 void CutSceneDirector::ContinueIntroCutScene1() {

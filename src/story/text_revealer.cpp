@@ -112,12 +112,12 @@ void TextRevealer::Wake() {
   }
 }
 
-void TextRevealer::RestartWithText(std::string strText) {
+void TextRevealer::RestartWith(std::string_view strText) {
   if (isRevealing) {
     isRevealing = false;
     CancelInvoke("PlayLetterSound");
   }
-  originalString = std::move(strText);
+  originalString.assign(strText);
   characters_.clear();
   engine::ParseMarkup(originalString, engine::Color{}, spans_);
   for (const engine::MarkupSpan& span : spans_)

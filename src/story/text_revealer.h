@@ -49,7 +49,9 @@ class TextRevealer : public engine::Component {
 
   // Replaces the text and starts revealing its first paragraph (a reveal in progress is
   // dropped). An empty text starts nothing and leaves the widget as it is.
-  void RestartWithText(std::string strText);
+  void RestartWithText(std::string strText) { RestartWith(strText); }
+  // The same, copying the text into storage kept between texts.
+  void RestartWith(std::string_view text);
   // Starts revealing the next paragraph; the edge then moves once per frame.
   void RevealNextParagraphInUpdate();
   void ShowEverythingWithoutAnimation();

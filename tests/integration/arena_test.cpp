@@ -1,6 +1,7 @@
 // End-to-end runs of the real game binary on the arena's data.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -102,16 +103,23 @@ TEST_F(ArenaRun, ALongBotRunKillsGoblinsAndKeepsTheObjectCountBounded) {
 
 TEST_F(ArenaRun, PlayPastTheWarmUpAllocatesNothing) {
   // Waves of goblins, deaths and bodies, kills and power-ups, alerts and the HUD redrawn,
-  // the screen recorder drawing its pictures: none of it may take memory from the heap once
-  // the scene has warmed up.
-  std::ofstream(dir_ + "/settings.json") << R"({"WB_IntroPart1Played": 1, "WB_IntroFinished": 1})";
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "4000",
+  // the screen recorder drawing its pictures, the hero's death, the extra life, the game
+  // over with its replay and the restart: none of it may take memory from the heap once the
+  // scene has warmed up. The player was asked for a rating a moment ago, so the prompt only
+  // says why it does not show.
+  const long long minutes = static_cast<long long>(std::time(nullptr)) / 60;
+  std::ofstream(dir_ + "/settings.json")
+      << R"({"WB_IntroPart1Played": 1, "WB_IntroFinished": 1, "WB_RatingPromptShownAt": )"
+      << minutes << "}";
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "8400",
                  "--summary"}),
             0)
       << err_;
   auto s = nlohmann::json::parse(out_.substr(out_.rfind('{')));
   ASSERT_GT(s["kills"].get<int>(), 10) << s.dump();
-  ASSERT_GT(s["countedFrames"].get<int>(), 3000) << s.dump();
+  ASSERT_GE(s["deaths"].get<int>(), 2) << s.dump();
+  ASSERT_GE(s["runs"].get<int>(), 2) << "a restart came after the game over: " << s.dump();
+  ASSERT_GT(s["countedFrames"].get<int>(), 7000) << s.dump();
   EXPECT_EQ(s["allocationsPerFrame"].get<double>(), 0.0) << s.dump();
 }
 

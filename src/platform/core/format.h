@@ -66,8 +66,11 @@ void FormatImpl(std::string& out, std::string_view pattern,
                 void (*const* appenders)(std::string&, const void*), const void* const* args,
                 std::size_t count);
 
+// Strings are seen through views: a copy of each would take the heap for every long one.
 template <class T>
-using Stored = std::conditional_t<std::is_array_v<T>, const char*, std::decay_t<T>>;
+using Stored = std::conditional_t<std::is_array_v<T>, const char*,
+                                  std::conditional_t<std::is_same_v<std::decay_t<T>, std::string>,
+                                                     std::string_view, std::decay_t<T>>>;
 
 template <class T>
 void AppendErased(std::string& out, const void* p) {

@@ -22,6 +22,10 @@ struct PointerState {
   // first clickCount; the strings past them are kept for later frames' clicks.
   std::vector<std::string> clicksThisFrame;
   std::size_t clickCount = 0;
+  // Room for a few clicks a frame with paths of any usual length, made before play.
+  PointerState() : clicksThisFrame(4) {
+    for (std::string& s : clicksThisFrame) s.reserve(160);
+  }
 };
 
 class Input {

@@ -174,7 +174,12 @@ std::span<const std::uint8_t> AnimatedClip::Frame(int index) const {
 }
 
 void AnimatedClip::ExpandFrame(int index, Pixmap* out) const {
-  if (out->width != width_ || out->height != height_) *out = Pixmap(width_, height_);
+  if (out->width != width_ || out->height != height_) {
+    // Resized in place: a sprite made ready with room for a clip takes no heap here.
+    out->width = width_;
+    out->height = height_;
+    out->pixels.resize(static_cast<std::size_t>(width_) * height_);
+  }
   const std::span<const std::uint8_t> frame = Frame(index);
   const std::vector<std::uint32_t>& colors = palette_->Colors();
   for (std::size_t i = 0; i < frame.size(); ++i) out->pixels[i] = colors[frame[i]];

@@ -71,6 +71,7 @@ class AnimatedClip {
   std::size_t Bytes() const { return indices_.size(); }
 
  private:
+  friend class ScreenRecorder;  // refills clips nobody holds any more
   int width_, height_, framesPerSecond_, frameCount_;
   std::vector<std::uint8_t> indices_;
   std::shared_ptr<const ClipPalette> palette_;

@@ -8,6 +8,7 @@
 #include "platform/core/world.h"
 #include "platform/data/reflect.h"
 #include "platform/render/renderer.h"
+#include "platform/services/screen_recorder.h"
 #include "platform/ui/ui.h"
 
 namespace engine {
@@ -25,6 +26,8 @@ class SpritePool {
       }
     sprites_.emplace_back();
     sprites_.back().name = "clip_player_" + std::to_string(sprites_.size());
+    sprites_.back().image.pixels.reserve(static_cast<std::size_t>(ScreenRecorder::kUsualWidth) *
+                                         ScreenRecorder::kUsualHeight);
     used_.push_back(true);
     return &sprites_.back();
   }
@@ -45,7 +48,11 @@ SpritePool& Pool() {
 
 }  // namespace
 
-ClipPlayer::ClipPlayer(const ClipPlayer& other) : Component(other) {}
+// The sprite and room for a picture of the recorder's usual size come with the player, when
+// its screen is built, so the first replay after a death takes no heap.
+ClipPlayer::ClipPlayer() : sprite_(Pool().Acquire()) {}
+
+ClipPlayer::ClipPlayer(const ClipPlayer& other) : Component(other), sprite_(Pool().Acquire()) {}
 
 ClipPlayer::~ClipPlayer() {
   if (sprite_) Pool().Release(sprite_);

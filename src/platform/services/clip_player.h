@@ -22,7 +22,7 @@ class Sprite;
 
 class ClipPlayer : public Component {
  public:
-  ClipPlayer() = default;
+  ClipPlayer();
   ClipPlayer(const ClipPlayer& other);
   ~ClipPlayer() override;
 

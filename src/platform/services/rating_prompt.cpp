@@ -128,7 +128,7 @@ bool RatingPrompt::RequestRating() {
       return false;
     }
     if (now - last < wait) {
-      Log::Info(Format("Not asking for a rating: asked {0} days ago", (now - last) / (24 * 60)));
+      Log::Info("Not asking for a rating: asked {0} days ago", (now - last) / (24 * 60));
       return false;
     }
   }

@@ -18,11 +18,30 @@ void FrameRing::Reset(int width, int height, int capacity) {
   capacity_ = std::max(capacity, 0);
   count_ = next_ = 0;
   const std::size_t bytes = frameBytes_ * static_cast<std::size_t>(capacity_);
-  if (storage_.size() != bytes) {
+  if (storage_.capacity() < bytes || storage_.capacity() > 2 * bytes) {
     storage_.clear();
     storage_.shrink_to_fit();
-    storage_.resize(bytes);
   }
+  storage_.resize(bytes);
+}
+
+void FrameRing::SwapOutInOrder(std::vector<std::uint8_t>* frames) {
+  if (count_ == capacity_ && capacity_ > 0)
+    std::rotate(storage_.begin(),
+                storage_.begin() + static_cast<std::ptrdiff_t>(frameBytes_) * next_,
+                storage_.end());
+  storage_.resize(frameBytes_ * static_cast<std::size_t>(count_));
+  frames->swap(storage_);
+  storage_.clear();
+  capacity_ = count_ = next_ = 0;
+}
+
+void FrameRing::TakeRoomFrom(std::vector<std::uint8_t>* other) {
+  if (other->capacity() <= storage_.capacity()) return;
+  other->clear();
+  other->swap(storage_);
+  other->clear();
+  capacity_ = count_ = next_ = 0;
 }
 
 std::uint8_t* FrameRing::NextSlot() {
@@ -54,6 +73,8 @@ std::vector<std::uint8_t> FrameRing::TakeInOrder() {
 // Hands the finished picture to the recorders of a world that are recording.
 class RecorderService : public Service, public PictureReader {
  public:
+  // Room for the recorders a scene has and those a restart makes, before play.
+  RecorderService() { recorders_.reserve(4); }
   void Add(ScreenRecorder* r) {
     for (const Ref<ScreenRecorder>& have : recorders_)
       if (have.get() == r) return;
@@ -89,8 +110,8 @@ class RecorderService : public Service, public PictureReader {
 
 void ScreenRecorder::StartRecording() {
   recording_ = false;
-  ring_.Reset(0, 0, 0);
   auto fail = [this](std::string_view problem) {
+    ring_.Reset(0, 0, 0);
     Log::Error(
         Format("Screen recorder on '{0}': {1}; nothing is recorded", object().Path(), problem));
   };
@@ -112,6 +133,22 @@ void ScreenRecorder::StartRecording() {
   World* world = object().GetWorld();
   if (!world) return;
   if (!palette_) palette_ = ClipPalette::Game();
+  const std::size_t frameBytes = static_cast<std::size_t>(width) * height;
+  const std::size_t ringBytes = frameBytes * static_cast<std::size_t>(frames);
+  if (ring_.Room() < ringBytes)
+    for (auto& spare : spareClips_)
+      if (spare && spare.use_count() == 1 && spare->indices_.capacity() >= ringBytes) {
+        ring_.TakeRoomFrom(&spare->indices_);
+        spare->frameCount_ = 0;
+        break;
+      }
+  if (!spareClips_[0]) {
+    // Made with the first recording, before play, with room for a second ring.
+    for (auto& spare : spareClips_)
+      spare = std::make_shared<AnimatedClip>(width, height, framesPerSecond,
+                                             std::vector<std::uint8_t>(), palette_);
+    spareClips_[1]->indices_.reserve(ringBytes);
+  }
   clipWidth_ = width;
   clipHeight_ = height;
   clipRate_ = framesPerSecond;
@@ -124,8 +161,25 @@ void ScreenRecorder::StartRecording() {
 ClipRef ScreenRecorder::StopRecording() {
   if (!recording_) return nullptr;
   recording_ = false;
-  return std::make_shared<const AnimatedClip>(clipWidth_, clipHeight_, clipRate_,
-                                              ring_.TakeInOrder(), palette_);
+  // A spare nobody holds takes the frames; the one with the most room, which the ring takes
+  // in exchange for the next recording.
+  std::shared_ptr<AnimatedClip>* free = nullptr;
+  for (auto& spare : spareClips_)
+    if (spare && spare.use_count() == 1 &&
+        (!free || spare->indices_.capacity() > (*free)->indices_.capacity()))
+      free = &spare;
+  if (!free)
+    return std::make_shared<const AnimatedClip>(clipWidth_, clipHeight_, clipRate_,
+                                                ring_.TakeInOrder(), palette_);
+  AnimatedClip& clip = **free;
+  clip.width_ = clipWidth_;
+  clip.height_ = clipHeight_;
+  clip.framesPerSecond_ = clipRate_;
+  clip.palette_ = palette_;
+  ring_.SwapOutInOrder(&clip.indices_);
+  clip.frameCount_ = static_cast<int>(
+      clip.indices_.size() / std::max<std::size_t>(1, std::size_t(clipWidth_) * clipHeight_));
+  return *free;
 }
 
 void ScreenRecorder::OnDestroy() {

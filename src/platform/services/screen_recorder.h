@@ -11,6 +11,9 @@
 //   so it would only push the run's real last seconds out of the clip;
 // - the ring holds clipSeconds * framesPerSecond frames, allocated when recording starts, so
 //   recording allocates nothing per frame; the oldest frame makes room for the newest;
+// - two clips are kept and handed over in turn: stopping puts the frames into one that
+//   nobody else holds any more and the ring takes its storage, so after the first recording
+//   a death and a restart allocate nothing (a clip still held elsewhere is never reused);
 // - a headless run with no picture of its own draws offscreen while a recorder records (see
 //   backend.h); without a renderer the recorder records nothing and its clips are empty;
 // - the settings are read when recording starts; bad ones are an error in the log and nothing
@@ -42,6 +45,12 @@ class FrameRing {
   std::size_t Bytes() const { return storage_.size(); }
   // The kept frames, oldest first; the ring is left empty and holds no memory.
   std::vector<std::uint8_t> TakeInOrder();
+  // Puts the kept frames, oldest first, into *frames and takes *frames' old storage as room
+  // for the next recording; the ring is left empty.
+  void SwapOutInOrder(std::vector<std::uint8_t>* frames);
+  // Trades the ring's storage for *other's when that has more room (kept frames are dropped).
+  void TakeRoomFrom(std::vector<std::uint8_t>* other);
+  std::size_t Room() const { return storage_.capacity(); }
 
  private:
   std::vector<std::uint8_t> storage_;
@@ -53,8 +62,9 @@ class ScreenRecorder : public Component {
  public:
   float clipSeconds = 5;     // how much of the end of a recording a clip keeps
   int framesPerSecond = 15;  // 1 to 60
-  int width = 270;           // clip size in pixels (keep the picture's 9:16)
-  int height = 480;
+  static constexpr int kUsualWidth = 270, kUsualHeight = 480;
+  int width = kUsualWidth;  // clip size in pixels (keep the picture's 9:16)
+  int height = kUsualHeight;
 
   // Starts keeping the picture; a recording in progress starts over.
   void StartRecording();
@@ -76,6 +86,10 @@ class ScreenRecorder : public Component {
   friend class RecorderService;
   bool WantsPictureNow(double now, float timeScale) const;
   void Take(Renderer& renderer, double now);
+
+  // Clips handed over, used in turn: one that nobody else holds any more takes the next
+  // recording's frames and gives the ring its storage, so a death and a restart take no heap.
+  std::shared_ptr<AnimatedClip> spareClips_[2];
 
   FrameRing ring_;
   bool recording_ = false;

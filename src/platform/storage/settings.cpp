@@ -258,7 +258,9 @@ void Settings::SetFolder(std::string folder) {
   Store& s = S();
   if (s.unsaved) Flush();
   s.folder = std::move(folder);
-  s.folderMade = false;
+  // A folder that is there already needs no making (making it splits its path on the heap).
+  struct stat st;
+  s.folderMade = !s.folder.empty() && ::stat(s.folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   // Everything a write needs, ready before play: the first write may come in the middle of it.
   s.path = FilePath();
   s.lockPath = s.path + ".lock";

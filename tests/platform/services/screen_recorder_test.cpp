@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/backend/backend.h"
+#include "platform/core/heap_count.h"
 #include "platform/core/time.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/clip_player.h"
@@ -150,6 +152,36 @@ TEST_F(Recording, ARestartHandsOverOnlyWhatCameAfterIt) {
   recorder->StartRecording();
   Frames(1);
   EXPECT_EQ(recorder->StopRecording()->FrameCount(), 1);
+}
+
+TEST_F(Recording, DeathsAndRestartsReuseTheClipsNobodyHolds) {
+  ScreenRecorder* recorder = world_->CreateObject("Recorder")->AddComponent<ScreenRecorder>();
+  recorder->width = 90;
+  recorder->height = 160;
+  recorder->clipSeconds = 1;
+  recorder->StartRecording();
+  ClipRef held;  // the latest replay, as the end screens keep it
+  std::vector<std::uint8_t> heldFrames;
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE(run);
+    Frames(20 + run);
+    const std::uint64_t before = HeapCount::ThisThread();
+    ClipRef clip = recorder->StopRecording();
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip, held) << "a clip still held is never refilled";
+    if (held) {
+      const auto frames = held->Frame(0);
+      EXPECT_TRUE(std::equal(frames.begin(), frames.end(), heldFrames.begin(), heldFrames.end()))
+          << "a held clip keeps its pictures";
+    }
+    held = clip;  // the new replay takes the old one's place before the restart
+    clip = nullptr;
+    recorder->StartRecording();
+    const std::uint64_t taken = HeapCount::ThisThread() - before;
+    ASSERT_GT(held->FrameCount(), 4);
+    if (run > 0) EXPECT_EQ(taken, 0u) << "the ring and the clips are reused";
+    heldFrames.assign(held->Frame(0).begin(), held->Frame(0).end());
+  }
 }
 
 TEST_F(Recording, APausedGameIsNotRecorded) {
