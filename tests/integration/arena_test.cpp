@@ -106,13 +106,22 @@ TEST_F(ArenaRun, PlayPastTheWarmUpAllocatesNothing) {
   // the screen recorder drawing its pictures, the hero's death, the extra life, the game
   // over with its replay and the restart: none of it may take memory from the heap once the
   // scene has warmed up. The player was asked for a rating a moment ago, so the prompt only
-  // says why it does not show.
+  // says why it does not show. The hero has one heart here, so that the deaths come soon.
   const long long minutes = static_cast<long long>(std::time(nullptr)) / 60;
   std::ofstream(dir_ + "/settings.json")
       << R"({"WB_IntroPart1Played": 1, "WB_IntroFinished": 1, "WB_RatingPromptShownAt": )"
       << minutes << "}";
+  const std::string hero = "/templates/characters/Hero.json";
+  nlohmann::json heroData =
+      nlohmann::json::parse(std::ifstream(std::string(WB_FIXTURE_DIR) + "/../../assets" + hero),
+                            nullptr, true, /*ignore_comments=*/true);
+  for (auto& c : heroData["components"])
+    if (c["type"] == "LivingBeing")
+      c["startingHealth"] = c["defaultRevivalHealth"] = c["maxHealth"] = 1;
+  std::filesystem::create_directories(dir_ + "/assets/templates/characters");
+  std::ofstream(dir_ + "/assets" + hero) << heroData.dump();
   ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "8400",
-                 "--summary"}),
+                 "--summary", "--assets", dir_ + "/assets"}),
             0)
       << err_;
   auto s = nlohmann::json::parse(out_.substr(out_.rfind('{')));
