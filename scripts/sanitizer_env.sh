@@ -35,9 +35,27 @@ wb_sanitizer_env() {
   export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
   export LD_PRELOAD="$shim${LD_PRELOAD:+:$LD_PRELOAD}"
-  # Mesa's LLVM-based rasteriser: its simpler one draws the long bot runs' recorded pictures
-  # too slowly for the sanitized tests' time limit (over 10 minutes a run on two cores).
+  # Mesa's simpler software rasteriser: with the LLVM-based one, LeakSanitizer's exit scan now
+  # and then crashes on LLVM's thread-local storage ("Tracer caught signal 11"), seen in short
+  # runs that open a window and quit. Long bot runs, which draw the recorder's pictures all
+  # along, are far too slow on it and take the LLVM one (wb_fast_rasteriser).
+  export GALLIUM_DRIVER=softpipe
+}
+
+wb_fast_rasteriser() {
   export GALLIUM_DRIVER=llvmpipe
+}
+
+# True when REPORT_DIR holds reports and every one is LeakSanitizer's own tracer crashing (a
+# fault of the sanitizer runtime with the GL driver's threads, not a finding in our code).
+wb_only_tracer_crashes() {
+  local reports="$1" f found=0
+  for f in "$reports"/*; do
+    [ -s "$f" ] || continue
+    grep -q "Tracer caught signal" "$f" || return 1
+    found=1
+  done
+  [ $found -eq 1 ]
 }
 
 wb_sanitizer_reports() {

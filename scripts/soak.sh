@@ -20,6 +20,7 @@ wb_sanitizer_build "$build" --target whirlboom wb_keep_gl_driver_loaded >/dev/nu
 work="$(mktemp -d "${TMPDIR:-/tmp}/wb-soak-XXXXXX")"
 mkdir -p "$work/data" "$work/kept"
 wb_sanitizer_env "$build" "$work/reports"
+wb_fast_rasteriser  # the bot's games draw the recorder's pictures all along
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 bin="$build/whirlboom"

@@ -14,8 +14,35 @@ jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 [ "$jobs" -gt 8 ] && jobs=8
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-wb_sanitizer_env "$build" "$build/sanitizer-reports"
+reports="$build/sanitizer-reports"
+wb_sanitizer_env "$build" "$reports"
+
+# group CTEST_ARGS...: runs those tests; when they fail only because LeakSanitizer's tracer
+# crashed, the failed ones run once more (the crash is kept aside and counted).
+tracer_crashes=0
+group() {
+  local rc=0 f
+  (cd "$build" && ctest --output-on-failure --parallel "$jobs" "$@") || rc=$?
+  if [ $rc -ne 0 ] && wb_only_tracer_crashes "$reports"; then
+    mkdir -p "$build/sanitizer-tracer-crashes"
+    for f in "$reports"/*; do
+      [ -s "$f" ] || continue
+      tracer_crashes=$((tracer_crashes + 1))
+      mv "$f" "$build/sanitizer-tracer-crashes/"
+    done
+    echo "LeakSanitizer's tracer crashed at a process exit; the failed tests run again" >&2
+    rc=0
+    (cd "$build" && ctest --output-on-failure --rerun-failed) || rc=$?
+  fi
+  return $rc
+}
+
 status=0
-(cd "$build" && ctest --output-on-failure --parallel "$jobs") || status=$?
-wb_sanitizer_reports "$build/sanitizer-reports" || status=1
+# The bot's long games of the binary draw with the LLVM rasteriser, the rest with the simpler one.
+long='^(ArenaRun|IntroRun|RunFlowBinary)\.'
+group -E "$long" || status=$?
+wb_fast_rasteriser
+group -R "$long" || status=$?
+wb_sanitizer_reports "$reports" || status=1
+[ $tracer_crashes -gt 0 ] && echo "LeakSanitizer's tracer crashed $tracer_crashes time(s); those tests passed again" >&2
 exit $status
