@@ -103,9 +103,10 @@ void InstallSummary(engine::Runtime& runtime) {
       }
     }
     if (Whirlboom::EnemySpawner* s = tally->spawner.get()) {
-      if (s->bossSpawned() && tally->secondsToBoss < 0)
+      if (s->bossSpawned() && !tally->bossSpawned) {
+        tally->bossSpawned = true;
         tally->secondsToBoss = w.time().realTime - tally->runStart;
-      if (s->bossSpawned()) tally->bossSpawned = true;
+      }
       tally->lastKills = s->enemiesKilled();
     } else if (tally->lastKills > 0) {
       tally->kills += std::exchange(tally->lastKills, 0);

@@ -32,11 +32,11 @@ std::string DescribeLines(const std::vector<std::string>& lines) {
 
 CutSceneDialogue::SpareLines::SpareLines() {
   strings.reserve(2 * kRoomLines);
-  list.reserve(kRoomLines);
   for (std::size_t i = 0; i < kRoomLines; ++i) strings.emplace_back().reserve(kRoomLineBytes);
 }
 
 void CutSceneDialogue::Wake() {
+  _lines.reserve(kRoomLines);
   if (engine::Button* prompt = continuePrompt.get()) {
     prompt->clicked.Add(this, &CutSceneDialogue::SayNextLineOrFireDialogFinish);
   } else {
@@ -49,29 +49,21 @@ void CutSceneDialogue::Wake() {
 void CutSceneDialogue::sayLines(std::vector<std::string> lines, bool pauseOnStart,
                                 bool unPauseOnEnd, bool disablePlayerControlsOnStart,
                                 bool enablePlayerControlsOnEnd) {
-  if (_isPlaying)
-    throw std::logic_error(engine::Format("Already playing lines {0}, ", DescribeLines(_lines)) +
-                           engine::Format("cannot play {0} until finished", DescribeLines(lines)));
-  if (lines.empty()) throw std::invalid_argument("lines must contain at least one line");
-  _lines = std::move(lines);
-  Begin(pauseOnStart, unPauseOnEnd, disablePlayerControlsOnStart, enablePlayerControlsOnEnd);
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  sayLineViews(views, pauseOnStart, unPauseOnEnd, disablePlayerControlsOnStart,
+               enablePlayerControlsOnEnd);
 }
 
 void CutSceneDialogue::sayLineViews(std::span<const std::string_view> lines, bool pauseOnStart,
                                     bool unPauseOnEnd, bool disablePlayerControlsOnStart,
                                     bool enablePlayerControlsOnEnd) {
   if (_isPlaying) {
-    std::vector<std::string> asked(lines.begin(), lines.end());
+    const std::vector<std::string> asked(lines.begin(), lines.end());
     throw std::logic_error(engine::Format("Already playing lines {0}, ", DescribeLines(_lines)) +
                            engine::Format("cannot play {0} until finished", DescribeLines(asked)));
   }
   if (lines.empty()) throw std::invalid_argument("lines must contain at least one line");
-  if (_lines.capacity() < _spare.list.capacity()) {
-    // The kept strings move over to the list with room.
-    for (std::string& line : _lines) _spare.strings.push_back(std::move(line));
-    _lines.clear();
-    _lines.swap(_spare.list);
-  }
+  // The kept strings take the new lines; those past them wait for a longer dialogue.
   while (_lines.size() > lines.size()) {
     _spare.strings.push_back(std::move(_lines.back()));
     _lines.pop_back();

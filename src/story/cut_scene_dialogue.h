@@ -39,8 +39,8 @@ class CutSceneDialogue : public engine::Component {
 
   void sayLines(std::vector<std::string> lines, bool pauseOnStart, bool unPauseOnEnd,
                 bool disablePlayerControlsOnStart, bool enablePlayerControlsOnEnd);
-  // The same with lines seen through views: they are copied into strings the dialogue keeps
-  // from one dialogue to the next, so a scripted story says its lines without the heap.
+  // The same with lines seen through views. Either way the lines are copied into strings the
+  // dialogue keeps from one dialogue to the next, so a scripted story says them without the heap.
   void sayLineViews(std::span<const std::string_view> lines, bool pauseOnStart, bool unPauseOnEnd,
                     bool disablePlayerControlsOnStart, bool enablePlayerControlsOnEnd);
   // Shows the next line; throws std::out_of_range when none is left.
@@ -67,7 +67,6 @@ class CutSceneDialogue : public engine::Component {
     SpareLines(const SpareLines&) : SpareLines() {}
     SpareLines& operator=(const SpareLines&) { return *this; }
     std::vector<std::string> strings;
-    std::vector<std::string> list;  // empty, with room for a dialogue's lines
   };
   SpareLines _spare;
   int _currentLineIndex = -1;

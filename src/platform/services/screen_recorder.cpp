@@ -26,6 +26,7 @@ void FrameRing::Reset(int width, int height, int capacity) {
 }
 
 void FrameRing::SwapOutInOrder(std::vector<std::uint8_t>* frames) {
+  // Full: the oldest frame is the one the next frame would overwrite.
   if (count_ == capacity_ && capacity_ > 0)
     std::rotate(storage_.begin(),
                 storage_.begin() + static_cast<std::ptrdiff_t>(frameBytes_) * next_,
@@ -56,15 +57,8 @@ void FrameRing::Commit() {
 }
 
 std::vector<std::uint8_t> FrameRing::TakeInOrder() {
-  std::vector<std::uint8_t> frames = std::move(storage_);
-  if (count_ == capacity_ && capacity_ > 0) {
-    // Full: the oldest frame is the one the next frame would overwrite.
-    std::rotate(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frameBytes_) * next_,
-                frames.end());
-  }
-  frames.resize(frameBytes_ * static_cast<std::size_t>(count_));
-  storage_ = {};
-  capacity_ = count_ = next_ = 0;
+  std::vector<std::uint8_t> frames;
+  SwapOutInOrder(&frames);  // the ring takes the empty vector's storage: none
   return frames;
 }
 

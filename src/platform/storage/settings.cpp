@@ -340,19 +340,18 @@ void Settings::Save() {
   Store& s = S();
   if (s.path.empty() || s.keepFile) return;
   const std::string& path = s.path;
-  if (!s.folderMade) {
+  auto makeFolder = [&s] {
     std::error_code ec;
     fs::create_directories(s.folder, ec);
     s.folderMade = !ec;
-  }
+  };
+  if (!s.folderMade) makeFolder();
   WriteText(s.values, s.text);
   std::string error;
   bool written = WriteReplacing(s, &error);
   if (!written && s.folderMade) {
     // The folder may have gone since it was made: make it again and try once more.
-    std::error_code ec;
-    fs::create_directories(s.folder, ec);
-    s.folderMade = !ec;
+    makeFolder();
     if (s.folderMade) written = WriteReplacing(s, &error);
   }
   if (written) {
