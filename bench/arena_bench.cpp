@@ -186,8 +186,10 @@ struct CrowdedArena {
     for (auto& wave : spawner->spawnerSettingList) wave.maxEnemiesAtOnce = kEnemies;
     spawner->numberOfKillsToSpawnBoss = INT_MAX;
     pellet = &Templates::Get("Projectile_Pellet");
-    // Until the crowd is full and every pool and list has its working size.
-    for (int i = 0; i < 900; ++i) Frame();
+    // Until the crowd is full and every pool and list has its working size: the count of
+    // live objects swings by a tenth for a while after the crowd fills (corpses, drops,
+    // effects), and its peaks grow the lists, so the warm-up runs through several of them.
+    for (int i = 0; i < 2400; ++i) Frame();
     return true;
   }
 

@@ -68,6 +68,7 @@ void LevelController::Start() {
       Need(Need(rewardSystem, "rewardSystem").enemySpawner, "rewardSystem's enemySpawner");
   spawner.onBossKilled.Add(this, &LevelController::BossKilledHandler);
   BasePowerUp::PurgeActivePowerUps();
+  engine::RatingPrompt::Prepare();
   if (Audio::MusicManager* music = Audio::MusicManager::instance())
     music->PlayTrackTypeIfNotAlreadyPlaying(Audio::MusicType::Gameplay);
   if (CutScenes::CutSceneDirector* director = cutSceneDirector.get()) director->PlayIntroCutScene();

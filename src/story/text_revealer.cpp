@@ -104,8 +104,17 @@ void AppendPartiallyRevealedString(std::string& out, std::string_view original, 
 }
 
 void TextRevealer::Wake() {
+  // Room for the longest line a dialogue says with its fading band, so that revealing one
+  // grows nothing in play.
+  constexpr std::size_t kLineRoom = 512;
+  constexpr std::size_t kMarkupRoom = 4096;
+  originalString.reserve(kLineRoom);
+  characters_.reserve(kLineRoom);
+  markup_.reserve(kMarkupRoom);
+  spans_.reserve(64);
   if (engine::Text* widget = text.get()) {
     widget->SetText("");
+    widget->text.reserve(kMarkupRoom);
   } else {
     engine::Log::Warning(
         engine::Format("TextRevealer on '{0}' has no text widget to write to", object().Path()));

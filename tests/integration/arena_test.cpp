@@ -132,4 +132,17 @@ TEST_F(ArenaRun, PlayPastTheWarmUpAllocatesNothing) {
   EXPECT_EQ(s["allocationsPerFrame"].get<double>(), 0.0) << s.dump();
 }
 
+TEST_F(ArenaRun, TheFirstRunsTutorialAllocatesNothingPastTheWarmUp) {
+  // A fresh data folder: the walk, the dialogue revealing its lines, the tip screen, the first
+  // goblin and the med kit, then the first waves.
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "9000",
+                 "--summary"}),
+            0)
+      << err_;
+  EXPECT_EQ(Count("INTRO ended"), 1);
+  auto s = nlohmann::json::parse(out_.substr(out_.rfind('{')));
+  ASSERT_GT(s["kills"].get<int>(), 5) << "the waves began: " << s.dump();
+  EXPECT_EQ(s["allocationsPerFrame"].get<double>(), 0.0) << s.dump();
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // Small blocks for what the frame makes and frees all the time: objects, components and their
-// small lists. Blocks come in size classes of 16 bytes up to 1 KiB, carved from 64 KiB slabs
-// and kept on free lists once freed, so a steady game reuses its memory instead of asking the
-// heap (larger blocks go to the heap). Slabs are never given back. Main thread only, like
+// small lists. Blocks come in size classes of 16 bytes up to 1 KiB, carved from slabs (4 KiB
+// growing to 64 KiB per class, cut from 1 MiB regions) and kept on free lists once freed, so a
+// steady game reuses its memory instead of asking the heap (larger blocks go to the heap).
+// Slabs are never given back. Main thread only, like
 // everything that lives in a world.
 #pragma once
 

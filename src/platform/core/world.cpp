@@ -48,6 +48,7 @@ World::World() : previous_(current_) {
   destroyedComponents_.reserve(64);
   timedDestroys_.reserve(512);
   pendingStarts_.reserve(256);
+  matches_.reserve(64);
   startsRunning_.reserve(256);
   newComponents_.reserve(256);
   buckets_.reserve(128);

@@ -285,7 +285,7 @@ class World {
   // looked at).
   struct Matches {
     std::size_t examined = 0;
-    std::vector<std::uint32_t> yes, unknown;
+    PoolVector<std::uint32_t> yes, unknown;  // pooled: a type first looked for in play
   };
   Matches& MatchesOf(const std::type_info& type);
   static constexpr std::uint32_t kNoBucket = ~0u;
@@ -325,7 +325,10 @@ class World {
   std::vector<TypeBucket> buckets_;
   // Open addressing from a dynamic type to its bucket; room for every type a game has.
   std::vector<std::pair<const std::type_info*, std::uint32_t>> bucketOf_;
-  std::unordered_map<const std::type_info*, Matches> matches_;
+  std::unordered_map<const std::type_info*, Matches, std::hash<const std::type_info*>,
+                     std::equal_to<>,
+                     PoolAllocator<std::pair<const std::type_info* const, Matches>>>
+      matches_;
   bool listsDirty_ = false;
 
   std::vector<DelayedCall> calls_;

@@ -68,6 +68,10 @@ class RemapTable {
     objects_.clear();
     components_.clear();
   }
+  void Reserve(std::size_t objects, std::size_t components) {
+    objects_.reserve(objects);
+    components_.reserve(components);
+  }
 
  private:
   std::vector<std::pair<const Object*, Object*>> objects_;

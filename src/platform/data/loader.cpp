@@ -383,21 +383,40 @@ void FieldCodec<TemplateRef>::Load(TemplateRef& out, const Json& j, LoadContext&
   }
 }
 
+namespace {
+
+// Kept between copies so that a copy allocates nothing for its bookkeeping. No game code runs
+// between filling them and the adoption, which empties the tree before any wake. Made with
+// the first scene, with room for more than any template of the game holds.
+struct CopyScratch {
+  ObjectTree tree;
+  RemapTable table;
+  CopyScratch() {
+    tree.objects.reserve(64);
+    table.Reserve(64, 256);
+  }
+};
+
+CopyScratch& Scratch() {
+  static CopyScratch* scratch = new CopyScratch();  // never freed: copies may run at exit
+  return *scratch;
+}
+
+}  // namespace
+
 Object* Instantiate(const Template& t, std::optional<Vec3> position, std::optional<float> rotation,
                     Transform* parent) {
   World* world = World::Current();
-  // Kept between copies so that a copy allocates nothing for its bookkeeping. No game code
-  // runs between filling them and the adoption, which empties the tree before any wake.
-  static ObjectTree* tree = new ObjectTree();
-  static RemapTable* table = new RemapTable();
-  table->Clear();
-  tree->objects.clear();
-  Object* root = CloneInto(t.Root(), nullptr, *tree, *table);
-  RemapFrom(*tree, 0, *table);
+  ObjectTree& tree = Scratch().tree;
+  RemapTable& table = Scratch().table;
+  table.Clear();
+  tree.objects.clear();
+  Object* root = CloneInto(t.Root(), nullptr, tree, table);
+  RemapFrom(tree, 0, table);
   if (parent) root->transform.SetParent(parent, false);
   if (position) root->transform.SetPosition(*position);
   if (rotation) root->transform.SetRotation(*rotation);
-  world->AdoptTree(*tree);
+  world->AdoptTree(tree);
   return root;
 }
 
@@ -410,6 +429,7 @@ Object* Instantiate(const TemplateRef& t, std::optional<Vec3> position,
 // ---------------------------------------------------------------- scenes
 
 bool LoadSceneFile(const std::string& path, ObjectTree* out, std::string* error) {
+  Scratch();
   try {
     Json j;
     try {

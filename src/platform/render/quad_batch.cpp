@@ -7,6 +7,12 @@
 
 namespace engine {
 
+// Room for a crowded arena's frame, so that a frame busier than any before grows nothing.
+QuadBatch::QuadBatch() {
+  vertices_.reserve(4 * 4096);
+  commands_.reserve(64);
+}
+
 std::uint32_t PremultipliedRGBA(Color c) {
   const float a = std::clamp(c.a, 0.0f, 1.0f);
   return PackColor({c.r * a, c.g * a, c.b * a, a});

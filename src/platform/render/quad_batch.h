@@ -27,6 +27,8 @@ class QuadBatch {
   // 65536 vertices of 16-bit indices.
   static constexpr int kMaxQuadsPerCommand = 16384;
 
+  QuadBatch();
+
   void Clear();
   // Corners and texels in the order top-left, top-right, bottom-right, bottom-left.
   void Add(int page, const Vec2 corners[4], const Vec2 texels[4], std::uint32_t color);

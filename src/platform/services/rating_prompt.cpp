@@ -108,32 +108,66 @@ void Close() {
 
 bool RatingPrompt::IsShowing() {
   const Object* dialog = S().dialog.get();
-  return dialog && !dialog->IsDestroyed();
+  return dialog && !dialog->IsDestroyed() && dialog->ActiveSelf();
+}
+
+namespace {
+
+enum class Refusal { kNone, kRated, kInTheFuture, kRecently };
+
+// Why the dialog may not show now, and how many days ago it showed.
+Refusal WhyNot(long long now, long long* daysAgo) {
+  if (Settings::GetInt(RatingPrompt::kRatedKey, 0) == 1) return Refusal::kRated;
+  if (Settings::HasKey(RatingPrompt::kShownAtKey)) {
+    const long long last = Settings::GetInt(RatingPrompt::kShownAtKey, 0);
+    const long long wait = static_cast<long long>(RatingPrompt::kDaysBetweenPrompts) * 24 * 60;
+    if (last > now) return Refusal::kInTheFuture;
+    *daysAgo = (now - last) / (24 * 60);
+    if (now - last < wait) return Refusal::kRecently;
+  }
+  return Refusal::kNone;
+}
+
+Object* PreparedDialog(World& world) {
+  Object* dialog = S().dialog.get();
+  return dialog && !dialog->IsDestroyed() && dialog->GetWorld() == &world ? dialog : nullptr;
+}
+
+}  // namespace
+
+void RatingPrompt::Prepare() {
+  World* world = World::Current();
+  if (!world || PreparedDialog(*world)) return;
+  long long days = 0;
+  if (WhyNot(MinutesNow(), &days) != Refusal::kNone) return;
+  Build(*world);
+  S().dialog->SetActive(false);
 }
 
 bool RatingPrompt::RequestRating() {
   World* world = World::Current();
   if (!world || IsShowing()) return false;
-  if (Settings::GetInt(kRatedKey, 0) == 1) {
-    Log::Info("Not asking for a rating: the player has rated the game");
-    return false;
-  }
   const long long now = MinutesNow();
-  if (Settings::HasKey(kShownAtKey)) {
-    const long long last = Settings::GetInt(kShownAtKey, 0);
-    const long long wait = static_cast<long long>(kDaysBetweenPrompts) * 24 * 60;
-    if (last > now) {
+  long long days = 0;
+  switch (WhyNot(now, &days)) {
+    case Refusal::kRated:
+      Log::Info("Not asking for a rating: the player has rated the game");
+      return false;
+    case Refusal::kInTheFuture:
       Settings::SetInt(kShownAtKey, static_cast<int>(now));
       Log::Info("Not asking for a rating: the last request is dated in the future");
       return false;
-    }
-    if (now - last < wait) {
-      Log::Info("Not asking for a rating: asked {0} days ago", (now - last) / (24 * 60));
+    case Refusal::kRecently:
+      Log::Info("Not asking for a rating: asked {0} days ago", days);
       return false;
-    }
+    case Refusal::kNone:
+      break;
   }
   Settings::SetInt(kShownAtKey, static_cast<int>(now));
-  Build(*world);
+  if (Object* prepared = PreparedDialog(*world))
+    prepared->SetActive(true);
+  else
+    Build(*world);
   Log::Info("Asking the player for a rating");
   return true;
 }

@@ -27,6 +27,9 @@ class RatingPrompt {
   // Shows the dialog unless it is showing, showed less than kDaysBetweenPrompts ago, or the
   // player rated. True when it showed.
   static bool RequestRating();
+  // Builds the dialog hidden in the current scene when it may show later, so that showing it
+  // in play makes nothing new. Scenes that may ask call it as they start.
+  static void Prepare();
   static bool IsShowing();
   // The dialog's buttons.
   static void Rate();

@@ -28,6 +28,16 @@ Vec2 AlignmentFractions(TextAlignment a) {
 
 }  // namespace
 
+UiSystem::UiSystem() {
+  // More than the screens and dialogs of a scene, so that showing one in play grows nothing.
+  canvases_.reserve(32);
+  sorted_.reserve(32);
+  nodes_.reserve(1024);
+  spans_.reserve(64);
+  textScratch_.chars.reserve(1024);
+  textScratch_.lines.reserve(64);
+}
+
 void UiSystem::AddCanvas(Canvas* canvas) {
   for (const Ref<Canvas>& c : canvases_)
     if (c.get() == canvas) return;
@@ -444,7 +454,10 @@ const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const Pixel
     textGlyphs_.reserve(kTextsReserved);
     spareGlyphs_.reserve(kTextsReserved / 4);
     spareGlyphs_.resize(kSpareTexts);
-    for (TextGlyphs& t : spareGlyphs_) t.glyphs.reserve(kGlyphsReserved);
+    for (TextGlyphs& t : spareGlyphs_) {
+      t.glyphs.reserve(kGlyphsReserved);
+      t.text.reserve(kGlyphsReserved);
+    }
   }
   auto [at, added] = textGlyphs_.try_emplace(text.handle().index);
   TextGlyphs& c = at->second;
@@ -458,6 +471,7 @@ const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const Pixel
       spareGlyphs_.pop_back();
     } else {
       c.glyphs.reserve(kGlyphsReserved);
+      c.text.reserve(kGlyphsReserved);
     }
   }
   const bool same = c.owner == text.handle() && c.font == &font && c.richText == text.richText &&

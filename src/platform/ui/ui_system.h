@@ -38,6 +38,7 @@ class UiSystem : public Service, public OverlaySource {
  public:
   // The UI of the world, added when missing.
   static UiSystem& Of(World& world) { return world.GetService<UiSystem>(); }
+  UiSystem();
 
   void PollInput() override;
   void SceneUnloading() override;

@@ -101,6 +101,46 @@ TEST_F(RatingPromptTest, ShowsAtMostOnceInAWhile) {
   EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
+TEST_F(RatingPromptTest, APreparedDialogWaitsHiddenAndShowsWithoutBuilding) {
+  const struct {
+    const char* what;
+    std::optional<long long> shownAt;
+    bool rated;
+    bool builds;
+  } cases[] = {
+      {"never asked", std::nullopt, false, true},
+      {"asked 31 days ago", kNow - 31 * kDay, false, true},
+      {"asked yesterday", kNow - kDay, false, false},
+      {"rated", std::nullopt, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings::DeleteAll();
+    if (c.shownAt) Settings::SetInt(RatingPrompt::kShownAtKey, static_cast<int>(*c.shownAt));
+    if (c.rated) Settings::SetInt(RatingPrompt::kRatedKey, 1);
+    RatingPrompt::Prepare();
+    RatingPrompt::Prepare();  // once per scene
+    Frame();
+    Object* hidden = world.FindByPath("RatingPrompt");
+    EXPECT_EQ(hidden != nullptr, c.builds);
+    EXPECT_FALSE(RatingPrompt::IsShowing());
+    if (!c.builds) continue;
+    EXPECT_FALSE(hidden->ActiveSelf());
+    EXPECT_FALSE(Settings::HasKey(RatingPrompt::kShownAtKey) &&
+                 Settings::GetInt(RatingPrompt::kShownAtKey, 0) == kNow)
+        << "a hidden dialog has not been shown";
+    const std::size_t objects = world.ObjectCount();
+    ASSERT_TRUE(RatingPrompt::RequestRating());
+    EXPECT_EQ(world.FindByPath("RatingPrompt"), hidden);
+    EXPECT_EQ(world.ObjectCount(), objects);
+    EXPECT_TRUE(RatingPrompt::IsShowing());
+    Frame();
+    Tap("RatingPrompt/Panel/Later");
+    EXPECT_FALSE(RatingPrompt::IsShowing());
+    EXPECT_EQ(world.FindByPath("RatingPrompt"), nullptr);
+  }
+}
+
 TEST_F(RatingPromptTest, TheButtonsCloseItAndRateOpensTheStore) {
   PressCounter* game = world.CreateObject("Game")->AddComponent<PressCounter>();
   const struct {
