@@ -43,7 +43,9 @@ AudioSystem::AudioSystem() {
   if (g_deviceAllowed && g_openAfterFirstFrame) {
     opening_ = true;
   } else if (g_deviceAllowed) {
-    OpenDevice();
+    std::string warning;
+    const std::uint32_t device = OpenDevice(&warning);
+    UseDevice(device, warning);
   } else if (!g_warnedSilent) {
     // Once per process: tests make many worlds.
     g_warnedSilent = true;
@@ -51,12 +53,11 @@ AudioSystem::AudioSystem() {
   }
 }
 
-void AudioSystem::OpenDevice() {
+std::uint32_t AudioSystem::OpenDevice(std::string* warning) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warning(Format("Audio: no sound device ({0}); the game goes on silent", SDL_GetError()));
-    return;
+    *warning = Format("Audio: no sound device ({0}); the game goes on silent", SDL_GetError());
+    return 0;
   }
-  subsystemStarted_ = true;
   SDL_AudioSpec want{};
   want.freq = Mixer::kSampleRate;
   want.format = AUDIO_F32SYS;
@@ -65,16 +66,48 @@ void AudioSystem::OpenDevice() {
   want.callback = &FillFromMixer;
   want.userdata = &mixer_;
   SDL_AudioSpec have{};
-  // No changes allowed: SDL converts to whatever the hardware wants.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) {
-    Log::Warning(Format("Audio: the sound device did not open ({0}); the game goes on silent",
-                        SDL_GetError()));
+  // No changes allowed: SDL converts to whatever the hardware wants. The device starts
+  // paused; UseDevice sets it going.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
+    *warning = Format("Audio: the sound device did not open ({0}); the game goes on silent",
+                      SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    subsystemStarted_ = false;
+  }
+  return device;
+}
+
+void AudioSystem::UseDevice(std::uint32_t device, const std::string& warning) {
+  if (device == 0) {
+    Log::Warning(warning);
     return;
   }
+  device_ = device;
+  subsystemStarted_ = true;
   SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+}
+
+void AudioSystem::StartOpening() {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+  // The opener writes only openedDevice_ and openWarning_, which the main thread reads after
+  // it has seen opened_.
+  opener_ = std::thread([this] {
+    openedDevice_ = OpenDevice(&openWarning_);
+    opened_.store(true, std::memory_order_release);
+  });
+#else
+  std::string warning;
+  const std::uint32_t device = OpenDevice(&warning);
+  opening_ = false;
+  UseDevice(device, warning);
+#endif
+}
+
+void AudioSystem::FinishOpening() {
+  if (!opener_.joinable() || !opened_.load(std::memory_order_acquire)) return;
+  opener_.join();
+  opening_ = false;
+  UseDevice(openedDevice_, openWarning_);
 }
 
 void AudioSystem::SetPaused(bool paused) {
@@ -84,6 +117,13 @@ void AudioSystem::SetPaused(bool paused) {
 
 AudioSystem::~AudioSystem() {
   AppFocus::Changed().Remove(focusListener_);
+  if (opener_.joinable()) {
+    opener_.join();
+    if (openedDevice_ != 0) {
+      device_ = openedDevice_;
+      subsystemStarted_ = true;
+    }
+  }
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a running callback
   if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -98,10 +138,8 @@ void AudioSystem::Untrack(AudioSource* source) {
 }
 
 void AudioSystem::Render() {
-  if (opening_ && ++renders_ >= 2) {
-    opening_ = false;
-    OpenDevice();
-  }
+  if (opening_ && !opener_.joinable() && ++renders_ == 2) StartOpening();
+  FinishOpening();
   for (AudioSource* s : sources_) s->SyncFields();
   if (device_ != 0 || paused_ || opening_) return;
   World* world = World::Current();

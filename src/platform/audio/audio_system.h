@@ -2,8 +2,9 @@
 // Rules:
 // - A sound device opens only where that is allowed: the runtime allows it for runs with a
 //   window; tests, tools and --headless runs never open one. The runtime also has it opened
-//   after the first frame (finding a device can take a while), so voices started before that
-//   wait for it.
+//   after the first frame (finding a device can take a while, a tenth of a second where no
+//   sound server answers), on a thread of its own where there are threads, so no frame waits
+//   for it; voices started before it opens wait for it.
 // - Without a device (not allowed, no audio driver, a device that will not open) one warning
 //   line says so and the game goes on silent: each frame moves the mixer on by the frame's
 //   unscaled time, so sources keep their state as if they played.
@@ -13,7 +14,10 @@
 //   code may also write the fields directly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/mixer.h"
@@ -50,7 +54,12 @@ class AudioSystem : public Service {
   friend class AudioSource;
   void Track(AudioSource* source);
   void Untrack(AudioSource* source);
-  void OpenDevice();
+  // Opens a paused device (any thread): its id, or 0 with the reason in `warning`.
+  std::uint32_t OpenDevice(std::string* warning);
+  // Main thread: takes the opened device and sets it going, or logs why there is none.
+  void UseDevice(std::uint32_t device, const std::string& warning);
+  void StartOpening();
+  void FinishOpening();
   void SetPaused(bool paused);
 
   Mixer mixer_;
@@ -58,8 +67,12 @@ class AudioSystem : public Service {
   bool subsystemStarted_ = false;
   bool paused_ = false;
   ListenerId focusListener_ = 0;
-  bool opening_ = false;  // to open at the second render
+  bool opening_ = false;  // to open at the second render, or being opened
   int renders_ = 0;
+  std::thread opener_;
+  std::atomic<bool> opened_{false};  // the opener is done
+  std::uint32_t openedDevice_ = 0;   // written by the opener before opened_
+  std::string openWarning_;          // likewise
   double pendingFrames_ = 0;
   std::vector<AudioSource*> sources_;
 };

@@ -311,6 +311,38 @@ TEST(AudioDevice, AnOpenDeviceDrivesTheVoices) {
   EXPECT_TRUE(s->IsPlaying());
 }
 
+TEST(AudioDevice, ADeviceOpenedAfterTheFirstFrameOpensBesideTheFramesAndThenPlays) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  DeviceAllowed allowed;
+  AudioSystem::SetOpenAfterFirstFrame(true);
+  {
+    World world;
+    AudioSystem* audio = AudioSystem::Of(&world);
+    auto* s = world.CreateObject("Speaker")->AddComponent<AudioSource>();
+    auto clip = Constant(48000 * 10, 0.1f);
+    s->SetClip(&clip);
+    s->Play();
+    world.RunFrame(kFrame);
+    EXPECT_FALSE(audio->HasDevice()) << "nothing opens before the first picture";
+    EXPECT_TRUE(audio->Audible());
+    for (int i = 0; i < 300 && !audio->HasDevice(); ++i) {
+      world.RunFrame(kFrame);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!audio->HasDevice()) GTEST_SKIP() << "no dummy audio driver here";
+    for (int i = 0; i < 300 && s->PlaybackTime() == 0.0f; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(s->PlaybackTime(), 0.0f);
+  }
+  {
+    // A world gone while its device is still being opened closes it cleanly.
+    World world;
+    world.RunFrame(kFrame);
+    world.RunFrame(kFrame);
+  }
+  AudioSystem::SetOpenAfterFirstFrame(false);
+}
+
 TEST(AudioDevice, ClipsFromFilesAreMadeOnceAheadOfOrAtTheirFirstPlay) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   DeviceAllowed allowed;
