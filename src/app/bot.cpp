@@ -59,9 +59,9 @@ enum : std::size_t {
   kVictoryMenuAt,
 };
 
-// A button that is not there is looked for again after this many frames: a person notices a
-// new screen within a few too.
-constexpr long long kLookAgainFrames = 6;
+// A button that is not there is looked for again after this many frames (a fifth of a
+// second): a person takes that long to notice a new screen too.
+constexpr long long kLookAgainFrames = 12;
 // Frames between two looks around the arena for new goblins, fireballs and power-ups: what it
 // already follows it sees every frame, like a player, who takes in a newcomer within a moment.
 constexpr long long kLookAroundFrames = 6;
@@ -243,9 +243,10 @@ void Bot::PollInput() {
   Weapon* weapon = hero->currentWeapon.get();
   const Vec2 pos = heroObject->transform.Position().xy();
   const Vec2 facing = heroObject->transform.Right();
-  const float facingAngle = engine::AngleOf(facing);
+  // The angle between the facing and v, in degrees: one arc tangent of the sine and cosine.
   auto offFacing = [&](Vec2 v) {
-    return std::fabs(engine::DeltaAngle(facingAngle, engine::AngleOf(v)));
+    const float cross = facing.x * v.y - facing.y * v.x;
+    return std::atan2(std::fabs(cross), Vec2::Dot(facing, v)) * engine::kRad2Deg;
   };
   const float range = weapon ? weapon->range : 5.0f;
   const float halfSpread = weapon ? weapon->spreadRangeDegrees * 0.5f : 10.0f;
