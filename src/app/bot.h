@@ -48,7 +48,7 @@ class Bot : public engine::Service {
 
   // An object the bot looks for by path, kept between frames: a look by path walks every object.
   struct Lookup {
-    const char* path;
+    const char* path = nullptr;
     engine::Ref<engine::Object> object;
     long long lookAt = 0;  // frame of the next look while it is missing
   };
