@@ -1,5 +1,6 @@
 #include "app/bot.h"
 
+#include <array>
 #include <cmath>
 
 #include "combat/living_being.h"
@@ -26,11 +27,6 @@ constexpr const char* kTipScreen = "DialogueBox/TipScreen";
 constexpr double kReadSeconds = 0.4;
 constexpr double kTipSeconds = 0.5;
 
-bool Showing(engine::World& world, const char* path) {
-  engine::Object* o = world.FindByPath(path);
-  return o && o->ActiveInHierarchy();
-}
-
 float AngleBetween(engine::Vec2 a, engine::Vec2 b) {
   return std::fabs(engine::DeltaAngle(engine::AngleOf(a), engine::AngleOf(b)));
 }
@@ -51,32 +47,72 @@ constexpr long long kSettleFrames = 90;
 // Frames it watches an end screen (the replay, a rating prompt) before moving on.
 constexpr long long kEndScreenFrames = 180;
 
-bool Visible(const engine::World& world, const char* path) {
-  const engine::Object* o = world.FindByPath(path);
-  return o && o->ActiveInHierarchy();
+// The places it keeps an eye on, in its list of look-ups.
+enum : std::size_t {
+  kTipAt,
+  kContinueAt,
+  kConsentAt,
+  kPlayAt,
+  kExtraLifeAt,
+  kResumeAt,
+  kRestartAt,
+  kVictoryMenuAt,
+};
+
+// A button that is not there is looked for again after this many frames (a fifth of a
+// second): a person takes that long to notice a new screen too.
+constexpr long long kLookAgainFrames = 12;
+// Frames between two looks around the arena for new goblins, fireballs and power-ups: what it
+// already follows it sees every frame, like a player, who takes in a newcomer within a moment.
+constexpr long long kLookAroundFrames = 6;
+
+float KickDistanceOf(const PlayerController& hero, const engine::Rigidbody2D* rb) {
+  // A kick is an impulse against a body that drag slows in proportion to its speed: it starts
+  // at impulse / mass and runs out after speed / drag units (per-step damping sums to the same).
+  if (!rb || rb->mass <= 0 || rb->linearDrag <= 0) return 0;
+  return hero.recoilForce / rb->mass / rb->linearDrag;
+}
+
+engine::Vec2 DriftOf(const engine::Rigidbody2D* rb) {
+  // Where the hero's present motion alone would carry him.
+  if (!rb || rb->linearDrag <= 0) return {};
+  return rb->Velocity() * (1.0f / rb->linearDrag);
 }
 
 }  // namespace
 
 float Bot::KickDistance(const PlayerController& hero) {
-  // A kick is an impulse against a body that drag slows in proportion to its speed: it starts
-  // at impulse / mass and runs out after speed / drag units (per-step damping sums to the same).
-  const auto* rb = hero.object().GetComponent<engine::Rigidbody2D>();
-  if (!rb || rb->mass <= 0 || rb->linearDrag <= 0) return 0;
-  return hero.recoilForce / rb->mass / rb->linearDrag;
+  return KickDistanceOf(hero, hero.object().GetComponent<engine::Rigidbody2D>());
 }
 
 engine::Vec2 Bot::Drift(const PlayerController& hero) {
-  // Where the hero's present motion alone would carry him.
-  const auto* rb = hero.object().GetComponent<engine::Rigidbody2D>();
-  if (!rb || rb->linearDrag <= 0) return {};
-  return rb->Velocity() * (1.0f / rb->linearDrag);
+  return DriftOf(hero.object().GetComponent<engine::Rigidbody2D>());
+}
+
+engine::Object* Bot::Find(Lookup& lookup) {
+  engine::Object* o = lookup.object.get();
+  if (o && !o->IsDestroyed()) return o;
+  if (lookup.object.handle()) {
+    // Something it knew went away: the screens changed, so everything missing is worth a look.
+    lookup.object = nullptr;
+    for (Lookup& l : lookups_) l.lookAt = 0;
+  }
+  if (frame_ < lookup.lookAt) return nullptr;
+  o = engine::World::Current()->FindByPath(lookup.path);
+  lookup.object = o;
+  if (!o) lookup.lookAt = frame_ + kLookAgainFrames;
+  return o;
+}
+
+bool Bot::Visible(Lookup& lookup) {
+  const engine::Object* o = Find(lookup);
+  return o && o->ActiveInHierarchy();
 }
 
 bool Bot::NavigateScreens() {
   engine::World& world = *engine::World::Current();
   const long long frame = world.time().frameCount;
-  const bool onEnd = Visible(world, kRestart) || Visible(world, kVictoryMenu);
+  const bool onEnd = Visible(lookups_[kRestartAt]) || Visible(lookups_[kVictoryMenuAt]);
   if (onEnd && !onEndScreen_) {
     ++runsEnded_;
     endScreenSince_ = frame;
@@ -88,13 +124,13 @@ bool Bot::NavigateScreens() {
   long long delay = kThinkFrames;
   if (engine::RatingPrompt::IsShowing()) {
     target = kRatingLater;  // it takes every press while it shows
-  } else if (Visible(world, kConsentConfirm)) {
+  } else if (Visible(lookups_[kConsentAt])) {
     target = kConsentConfirm;
-  } else if (Visible(world, kMenuPlay)) {
+  } else if (Visible(lookups_[kPlayAt])) {
     target = kMenuPlay;
-  } else if (Visible(world, kTakeExtraLife)) {
+  } else if (Visible(lookups_[kExtraLifeAt])) {
     target = kTakeExtraLife;
-  } else if (Visible(world, kResume)) {
+  } else if (Visible(lookups_[kResumeAt])) {
     target = kResume;
   } else if (onEnd && frame >= endScreenSince_ + kEndScreenFrames) {
     if (runs_ > 0 && runsEnded_ >= runs_) {
@@ -102,7 +138,7 @@ bool Bot::NavigateScreens() {
       engine::Runtime::RequestQuit();
       return true;
     }
-    target = Visible(world, kRestart) ? kRestart : kVictoryMenu;
+    target = Visible(lookups_[kRestartAt]) ? kRestart : kVictoryMenu;
     delay = 0;
   }
   if (!target) {
@@ -121,16 +157,25 @@ bool Bot::NavigateScreens() {
 }
 
 Bot::Bot(int runs) : runs_(runs) {
+  lookups_[kTipAt].path = kTipScreen;
+  lookups_[kContinueAt].path = kContinuePrompt;
+  lookups_[kConsentAt].path = kConsentConfirm;
+  lookups_[kPlayAt].path = kMenuPlay;
+  lookups_[kExtraLifeAt].path = kTakeExtraLife;
+  lookups_[kResumeAt].path = kResume;
+  lookups_[kRestartAt].path = kRestart;
+  lookups_[kVictoryMenuAt].path = kVictoryMenu;
   heroes_.reserve(4);
   beings_.reserve(256);
   projectiles_.reserve(512);
   powerUps_.reserve(64);
+  foes_.reserve(256);
+  shots_.reserve(512);
+  pickups_.reserve(64);
 }
 
-void Bot::PollInput() {
-  if (NavigateScreens()) return;
-  using engine::Vec2;
-  engine::World& world = *engine::World::Current();
+void Bot::LookAround(engine::World& world) {
+  lookAroundAt_ = frame_ + kLookAroundFrames;
   // Everything it looks at comes from the world's lists by type, not from a walk over every
   // object (most of which are floor tiles).
   world.FindComponents(&heroes_);
@@ -140,6 +185,44 @@ void Bot::PollInput() {
       hero = p;
       break;
     }
+  hero_ = hero;
+  heroBody_ = hero ? hero->object().GetComponent<engine::Rigidbody2D>() : nullptr;
+
+  foes_.clear();
+  world.FindComponents(&beings_);
+  for (Whirlboom::LivingBeing* lb : beings_) {
+    engine::Object* o = &lb->object();
+    // The first being of the object, as a look-up by component would find.
+    if (o->GetComponent<Whirlboom::LivingBeing>() != lb) continue;
+    const bool fireball = o->CompareTag("EnemyProjectile");
+    if (!fireball && !o->CompareTag("Enemy")) continue;
+    // A goblin with a wand in hand shoots along his facing.
+    foes_.push_back({lb, fireball, !fireball && o->GetComponentInChildren<Weapon>()});
+  }
+
+  shots_.clear();
+  world.FindComponents(&projectiles_);
+  for (Whirlboom::Projectile* p : projectiles_)
+    if (p->object().GetComponent<Whirlboom::Projectile>() == p && p->enemyTag == "Player")
+      shots_.push_back(p);
+
+  pickups_.clear();
+  world.FindComponents(&powerUps_);
+  for (Whirlboom::BasePowerUp* pu : powerUps_)
+    if (pu->object().GetComponent<Whirlboom::BasePowerUp>() == pu)
+      pickups_.push_back({pu, pu->powerUpName == "Med Kit"});
+}
+
+void Bot::PollInput() {
+  ++frame_;
+  if (NavigateScreens()) return;
+  using engine::Vec2;
+  engine::World& world = *engine::World::Current();
+  PlayerController* hero = hero_.get();
+  if (frame_ >= lookAroundAt_ || !hero || !hero->object().ActiveInHierarchy()) {
+    LookAround(world);
+    hero = hero_.get();
+  }
   engine::Object* heroObject = hero ? &hero->object() : nullptr;
   auto release = [&] {
     engine::Input::PointerUp(kOffUi);
@@ -160,21 +243,22 @@ void Bot::PollInput() {
   Weapon* weapon = hero->currentWeapon.get();
   const Vec2 pos = heroObject->transform.Position().xy();
   const Vec2 facing = heroObject->transform.Right();
+  // The angle between the facing and v, in degrees: one arc tangent of the sine and cosine.
+  auto offFacing = [&](Vec2 v) {
+    const float cross = facing.x * v.y - facing.y * v.x;
+    return std::atan2(std::fabs(cross), Vec2::Dot(facing, v)) * engine::kRad2Deg;
+  };
   const float range = weapon ? weapon->range : 5.0f;
   const float halfSpread = weapon ? weapon->spreadRangeDegrees * 0.5f : 10.0f;
   const float reach = range * 0.95f;
 
   // Where this shot's kick would carry the hero, on top of how he moves now, and where he is
   // t seconds on with or without it: drag takes off the same share of what is left each moment.
-  const Vec2 drift = Drift(*hero);
-  const Vec2 kick = facing * -KickDistance(*hero);
+  const engine::Rigidbody2D* body = heroBody_.get();
+  const Vec2 drift = DriftOf(body);
+  const Vec2 kick = facing * -KickDistanceOf(*hero, body);
   const Vec2 landing = pos + drift + kick;
-  const auto* body = heroObject->GetComponent<engine::Rigidbody2D>();
   const float drag = body ? body->linearDrag : 0.0f;
-  auto heroAt = [&](float t, bool kicked) {
-    const float done = drag > 0 ? 1.0f - std::exp(-drag * t) : 0.0f;
-    return pos + (kicked ? drift + kick : drift) * done;
-  };
 
   // What is around, in one pass: the nearest goblin, the goblins close by and their centre,
   // whether the spin has one of them in the weapon's cone right now, the goblin near enough to
@@ -186,32 +270,33 @@ void Bot::PollInput() {
   bool aimed = false;
   float threatAngle = 999;
   bool landingSafe = true;
-  world.FindComponents(&beings_);
-  for (Whirlboom::LivingBeing* lb : beings_) {
+  // A fireball or goblin in the cone is worth a shot (a fireball can be shot down).
+  auto inCone = [&](Vec2 to, float d) {
+    const float cone = std::atan2(0.4f, std::max(d, 0.4f)) * engine::kRad2Deg + halfSpread * 0.6f;
+    return offFacing(to) < cone;
+  };
+  for (const Foe& foe : foes_) {
+    Whirlboom::LivingBeing* lb = foe.being.get();
+    if (!lb) continue;
     engine::Object* o = &lb->object();
-    if (!o->ActiveInHierarchy() || !lb->IsAlive()) continue;
-    // The first being of the object, as a look-up by component would find.
-    if (o->GetComponent<Whirlboom::LivingBeing>() != lb) continue;
+    if (lb->IsDestroyed() || !o->ActiveInHierarchy() || !lb->IsAlive()) continue;
     const Vec2 at = o->transform.Position().xy();
-    Vec2 to = at - pos;
-    float d = to.Length();
-    // A fireball in the cone is worth a shot too: it can be shot down.
-    float cone = std::atan2(0.4f, std::max(d, 0.4f)) * engine::kRad2Deg + halfSpread * 0.6f;
-    if (o->CompareTag("EnemyProjectile")) {
-      if (d < std::min(reach, 4.0f) && AngleBetween(facing, to) < cone) aimed = true;
+    const Vec2 to = at - pos;
+    const float d = to.Length();
+    if (foe.fireball) {
+      if (!aimed && d < std::min(reach, 4.0f) && inCone(to, d)) aimed = true;
       continue;
     }
-    if (!o->CompareTag("Enemy")) continue;
     nearest = std::min(nearest, d);
     if (d < 2.2f) {
       ++crowd;
       crowdCentre += at;
     }
-    if (d < reach && AngleBetween(facing, to) < cone) aimed = true;
-    if (d < 2.4f) threatAngle = std::min(threatAngle, AngleBetween(facing, to));
+    if (!aimed && d < reach && inCone(to, d)) aimed = true;
+    if (d < 2.4f) threatAngle = std::min(threatAngle, offFacing(to));
     if (Vec2::Distance(at, landing) < 1.6f) landingSafe = false;
-    // A goblin with a wand in hand shoots along his facing: keep out of that line.
-    if (o->GetComponentInChildren<Weapon>()) {
+    // Keep out of the line of a goblin's wand.
+    if (foe.wand && landingSafe) {
       const Vec2 line = o->transform.Right();
       const float along = Vec2::Dot(landing - at, line);
       if (along > 0 && along < 9.0f && ((at + line * along) - landing).Length() < 0.9f)
@@ -229,20 +314,34 @@ void Bot::PollInput() {
 
   // Fireballs on their way: one that will reach the hero where he drifts calls for a dodge, and
   // a kick is only safe when the hero it carries stays clear of every fireball's path.
+  constexpr int kSteps = 20;  // the next 1.6 s in steps of 0.08 s
   bool dodge = false;
   bool kickClear = true;
-  world.FindComponents(&projectiles_);
-  for (Whirlboom::Projectile* p : projectiles_) {
+  bool forecast = false;
+  std::array<Vec2, kSteps> heroFree, heroKicked;
+  for (const auto& shot : shots_) {
+    if (dodge && !kickClear) break;  // nothing more to learn
+    Whirlboom::Projectile* p = shot.get();
+    if (!p) continue;
     engine::Object* o = &p->object();
-    if (o->GetComponent<Whirlboom::Projectile>() != p || p->enemyTag != "Player") continue;
-    if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
+    if (p->IsDestroyed() || !o->ActiveInHierarchy()) continue;
     const Vec2 mp = o->transform.Position().xy();
     const Vec2 v = p->startingDirection.Normalized() * p->startingSpeed;
     if (Vec2::Dot(pos - mp, v) < 0 && Vec2::Distance(pos, mp) > 1.0f) continue;  // gone by
-    for (float t = 0; t <= 1.6f; t += 0.08f) {
+    if (!forecast) {
+      forecast = true;
+      float t = 0;
+      for (int i = 0; i < kSteps; ++i, t += 0.08f) {
+        const float done = drag > 0 ? 1.0f - std::exp(-drag * t) : 0.0f;
+        heroFree[i] = pos + drift * done;
+        heroKicked[i] = pos + (drift + kick) * done;
+      }
+    }
+    float t = 0;
+    for (int i = 0; i < kSteps; ++i, t += 0.08f) {
       const Vec2 ball = mp + v * t;
-      if (Vec2::Distance(ball, heroAt(t, false)) < 0.75f) dodge = true;
-      if (Vec2::Distance(ball, heroAt(t, true)) < 0.85f) kickClear = false;
+      if (Vec2::Distance(ball, heroFree[i]) < 0.75f) dodge = true;
+      if (Vec2::Distance(ball, heroKicked[i]) < 0.85f) kickClear = false;
     }
   }
   landingSafe = landingSafe && kickClear;
@@ -271,17 +370,18 @@ void Bot::PollInput() {
     // Nothing to shoot at: ride the kick towards a power-up lying near, or back to the middle.
     Vec2 goal;
     float best = 1e9f;
-    world.FindComponents(&powerUps_);
-    for (Whirlboom::BasePowerUp* pu : powerUps_) {
+    for (const Pickup& pickup : pickups_) {
+      Whirlboom::BasePowerUp* pu = pickup.powerUp.get();
+      if (!pu) continue;
       engine::Object* o = &pu->object();
-      if (o->GetComponent<Whirlboom::BasePowerUp>() != pu || o->IsDestroyed() || pu->IsPickedUp())
-        continue;
-      float d = Vec2::Distance(o->transform.Position().xy(), pos);
+      if (pu->IsDestroyed() || pu->IsPickedUp()) continue;
+      const Vec2 at = o->transform.Position().xy();
+      float d = Vec2::Distance(at, pos);
       // A med kit reads as one on screen; it counts as nearer when he is hurt.
-      if (hurt && pu->powerUpName == "Med Kit") d *= 0.5f;
+      if (hurt && pickup.medKit) d *= 0.5f;
       if (d < best) {
         best = d;
-        goal = o->transform.Position().xy() - pos;
+        goal = at - pos;
       }
     }
     const bool seekPowerUp = best < 7.0f && nearest > 2.5f;
@@ -310,18 +410,18 @@ void Bot::PollInput() {
 
 bool Bot::TapThroughStory(engine::World& world) {
   const double now = engine::Time::RealtimeSinceStartup();
-  auto tapAfter = [&](const char* path, double& seenAt, double wait) {
-    if (!Showing(world, path)) {
+  auto tapAfter = [&](Lookup& lookup, double& seenAt, double wait) {
+    if (!Visible(lookup)) {
       seenAt = -1;
       return false;
     }
     if (seenAt < 0) seenAt = now;
     if (now - seenAt + engine::kTimeEpsilon < wait) return false;
     seenAt = now;  // should the tap not take, the next try comes as late again
-    return engine::ClickAtPath(world, path);
+    return engine::ClickAtPath(world, lookup.path);
   };
-  return tapAfter(kTipScreen, tipSeenAt_, kTipSeconds) ||
-         tapAfter(kContinuePrompt, promptSeenAt_, kReadSeconds);
+  return tapAfter(lookups_[kTipAt], tipSeenAt_, kTipSeconds) ||
+         tapAfter(lookups_[kContinueAt], promptSeenAt_, kReadSeconds);
 }
 
 }  // namespace app

@@ -9,11 +9,16 @@
 // the menu after a victory. With a run limit it quits once that many runs have ended.
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "platform/core/handle.h"
 #include "platform/core/world.h"
 
 class PlayerController;
+namespace engine {
+class Rigidbody2D;
+}
 namespace Whirlboom {
 class LivingBeing;
 class Projectile;
@@ -41,6 +46,18 @@ class Bot : public engine::Service {
   // Clicks the button the screen on show asks for, when it is time; true when it clicked.
   bool NavigateScreens();
 
+  // An object the bot looks for by path, kept between frames: a look by path walks every object.
+  struct Lookup {
+    const char* path = nullptr;
+    engine::Ref<engine::Object> object;
+    long long lookAt = 0;  // frame of the next look while it is missing
+  };
+  engine::Object* Find(Lookup& lookup);
+  bool Visible(Lookup& lookup);
+  // Takes stock of the arena: the hero, the goblins and fireballs, enemy shots, power-ups.
+  void LookAround(engine::World& world);
+
+  long long frame_ = 0;
   bool holding_ = false;
   bool tapping_ = false;       // a press made this frame, to be let go next frame
   double lastRelease_ = -1e9;  // scaled time of the latest release
@@ -54,6 +71,24 @@ class Bot : public engine::Service {
   const char* waitingFor_ = nullptr;  // the button it means to click
   long long clickAt_ = 0;
   long long busyUntil_ = 0;  // after a click, while the screens change
+  std::array<Lookup, 8> lookups_;
+
+  // What it last took stock of; positions and states are read fresh every frame.
+  struct Foe {
+    engine::Ref<Whirlboom::LivingBeing> being;
+    bool fireball = false;
+    bool wand = false;
+  };
+  struct Pickup {
+    engine::Ref<Whirlboom::BasePowerUp> powerUp;
+    bool medKit = false;
+  };
+  long long lookAroundAt_ = 0;
+  engine::Ref<PlayerController> hero_;
+  engine::Ref<engine::Rigidbody2D> heroBody_;
+  std::vector<Foe> foes_;
+  std::vector<engine::Ref<Whirlboom::Projectile>> shots_;
+  std::vector<Pickup> pickups_;
   // Kept between frames, so a look at the arena allocates nothing.
   std::vector<PlayerController*> heroes_;
   std::vector<Whirlboom::LivingBeing*> beings_;
