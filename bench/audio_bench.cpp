@@ -10,6 +10,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer.h"
+#include "platform/data/loader.h"
 
 namespace {
 
@@ -59,7 +60,9 @@ void SynthesizeClip(benchmark::State& state, const char* name) {
     engine::AudioClips::Clear();
     benchmark::DoNotOptimize(engine::AudioClips::Get(name).samples.data());
   }
+  // Templates read before hold the clips just cleared; later benchmarks read them afresh.
   engine::AudioClips::Clear();
+  engine::Templates::Clear();
 }
 BENCHMARK_CAPTURE(SynthesizeClip, shotgun, "sfx_shotgun_1")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SynthesizeClip, big_explosion, "sfx_big_explosion")
