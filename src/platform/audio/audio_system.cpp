@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/audio/audio.h"
 #include "platform/core/app_focus.h"
@@ -91,21 +92,26 @@ void AudioSystem::StartOpening() {
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
   // The opener writes only openedDevice_ and openWarning_, which the main thread reads after
   // it has seen opened_.
-  opener_ = std::thread([this] {
-    openedDevice_ = OpenDevice(&openWarning_);
-    opened_.store(true, std::memory_order_release);
-  });
-#else
+  opener_ = SDL_CreateThread(
+      [](void* self) {
+        auto* audio = static_cast<AudioSystem*>(self);
+        audio->openedDevice_ = audio->OpenDevice(&audio->openWarning_);
+        audio->opened_.store(true, std::memory_order_release);
+        return 0;
+      },
+      "audio-open", this);
+  if (opener_) return;
+#endif
+  // No threads here, or none would start: at once, then.
   std::string warning;
   const std::uint32_t device = OpenDevice(&warning);
   opening_ = false;
   UseDevice(device, warning);
-#endif
 }
 
 void AudioSystem::FinishOpening() {
-  if (!opener_.joinable() || !opened_.load(std::memory_order_acquire)) return;
-  opener_.join();
+  if (!opener_ || !opened_.load(std::memory_order_acquire)) return;
+  SDL_WaitThread(static_cast<SDL_Thread*>(std::exchange(opener_, nullptr)), nullptr);
   opening_ = false;
   UseDevice(openedDevice_, openWarning_);
 }
@@ -117,8 +123,8 @@ void AudioSystem::SetPaused(bool paused) {
 
 AudioSystem::~AudioSystem() {
   AppFocus::Changed().Remove(focusListener_);
-  if (opener_.joinable()) {
-    opener_.join();
+  if (opener_) {
+    SDL_WaitThread(static_cast<SDL_Thread*>(std::exchange(opener_, nullptr)), nullptr);
     if (openedDevice_ != 0) {
       device_ = openedDevice_;
       subsystemStarted_ = true;
@@ -138,7 +144,7 @@ void AudioSystem::Untrack(AudioSource* source) {
 }
 
 void AudioSystem::Render() {
-  if (opening_ && !opener_.joinable() && ++renders_ == 2) StartOpening();
+  if (opening_ && !opener_ && ++renders_ == 2) StartOpening();
   FinishOpening();
   for (AudioSource* s : sources_) s->SyncFields();
   if (device_ != 0 || paused_ || opening_) return;

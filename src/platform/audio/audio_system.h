@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/mixer.h"
@@ -69,7 +68,7 @@ class AudioSystem : public Service {
   ListenerId focusListener_ = 0;
   bool opening_ = false;  // to open at the second render, or being opened
   int renders_ = 0;
-  std::thread opener_;
+  void* opener_ = nullptr;           // SDL_Thread: an SDL thread frees what SDL keeps per thread
   std::atomic<bool> opened_{false};  // the opener is done
   std::uint32_t openedDevice_ = 0;   // written by the opener before opened_
   std::string openWarning_;          // likewise
