@@ -44,9 +44,7 @@ AudioSystem::AudioSystem() {
   if (g_deviceAllowed && g_openAfterFirstFrame) {
     opening_ = true;
   } else if (g_deviceAllowed) {
-    std::string warning;
-    const std::uint32_t device = OpenDevice(&warning);
-    UseDevice(device, warning);
+    OpenHere();
   } else if (!g_warnedSilent) {
     // Once per process: tests make many worlds.
     g_warnedSilent = true;
@@ -103,9 +101,13 @@ void AudioSystem::StartOpening() {
   if (opener_) return;
 #endif
   // No threads here, or none would start: at once, then.
+  opening_ = false;
+  OpenHere();
+}
+
+void AudioSystem::OpenHere() {
   std::string warning;
   const std::uint32_t device = OpenDevice(&warning);
-  opening_ = false;
   UseDevice(device, warning);
 }
 

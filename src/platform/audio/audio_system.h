@@ -57,6 +57,7 @@ class AudioSystem : public Service {
   std::uint32_t OpenDevice(std::string* warning);
   // Main thread: takes the opened device and sets it going, or logs why there is none.
   void UseDevice(std::uint32_t device, const std::string& warning);
+  void OpenHere();  // OpenDevice and UseDevice on the main thread
   void StartOpening();
   void FinishOpening();
   void SetPaused(bool paused);

@@ -36,6 +36,14 @@ UiSystem::UiSystem() {
   spans_.reserve(64);
   textScratch_.chars.reserve(1024);
   textScratch_.lines.reserve(64);
+  // Storage for more texts than a busy screen shows at once.
+  textGlyphs_.reserve(kTextsReserved);
+  spareGlyphs_.reserve(kTextsReserved / 4);
+  spareGlyphs_.resize(kSpareTexts);
+  for (TextGlyphs& t : spareGlyphs_) {
+    t.glyphs.reserve(kGlyphsReserved);
+    t.text.reserve(kGlyphsReserved);
+  }
 }
 
 void UiSystem::AddCanvas(Canvas* canvas) {
@@ -449,16 +457,6 @@ void UiSystem::DrawText(const Node& node, const Text& text, std::vector<ScreenQu
 
 const std::vector<PlacedGlyph>& UiSystem::GlyphsOf(const Text& text, const PixelFont& font,
                                                    const TextBox& box) {
-  if (textGlyphs_.bucket_count() < kTextsReserved) {
-    // Storage for more texts than a busy screen shows at once, made before play needs it.
-    textGlyphs_.reserve(kTextsReserved);
-    spareGlyphs_.reserve(kTextsReserved / 4);
-    spareGlyphs_.resize(kSpareTexts);
-    for (TextGlyphs& t : spareGlyphs_) {
-      t.glyphs.reserve(kGlyphsReserved);
-      t.text.reserve(kGlyphsReserved);
-    }
-  }
   auto [at, added] = textGlyphs_.try_emplace(text.handle().index);
   TextGlyphs& c = at->second;
   if (added) {
