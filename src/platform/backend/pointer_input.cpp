@@ -1,9 +1,9 @@
-#include "platform/input/pointer_input.h"
+#include "platform/backend/pointer_input.h"
 
 #include "platform/backend/gl_window.h"
 #include "platform/core/app_focus.h"
 #include "platform/core/back_key.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "platform/runtime/runtime.h"
 
 namespace engine {
