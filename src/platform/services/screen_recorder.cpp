@@ -210,7 +210,8 @@ void ScreenRecorder::Take(Renderer* renderer, double now) {
   const ClipPalette& palette = *palette_;
   const std::uint32_t* src = scratch_.pixels.data();
   const std::size_t n = scratch_.pixels.size();
-  for (std::size_t i = 0; i < n; ++i) slot[i] = palette.Nearest(src[i]);
+  const std::uint8_t* table = palette.Table();
+  for (std::size_t i = 0; i < n; ++i) slot[i] = table[ClipPalette::Key(src[i])];
   ring_.Commit();
 }
 
