@@ -30,7 +30,7 @@
 #include "platform/data/loader.h"
 #include "platform/physics/physics.h"
 #include "platform/render/frame_builder.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 namespace {
 
