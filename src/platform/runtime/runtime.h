@@ -44,6 +44,9 @@ struct RunOptions {
   BotSkill botSkill = BotSkill::Expert;
   int runs = 0;               // with the bot: quit once this many runs have ended (0: play on)
   std::string replayGifFile;  // at exit, the replay of the latest death as a GIF
+  // A headless run draws the screen recorder's frames only when they are wanted (a GIF at
+  // exit, or this); otherwise it keeps the clip's frames without pictures.
+  bool clipPictures = false;
   bool summary = false;
   bool debug = false;        // development tools in any build (debug-only objects, cheats)
   bool failOnError = false;  // a run that logged an error line exits with code 1
