@@ -6,12 +6,12 @@
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "combat/projectile.h"
+#include "platform/core/input.h"
 #include "platform/core/time.h"
-#include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/physics/physics.h"
 #include "platform/runtime/runtime.h"
-#include "platform/services/rating_prompt.h"
+#include "platform/screens/rating_prompt.h"
 #include "run/power_ups/base_power_up.h"
 
 namespace app {

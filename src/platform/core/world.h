@@ -33,10 +33,10 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/pool.h"
 #include "platform/core/time.h"
-#include "platform/input/input.h"
 
 namespace engine {
 
