@@ -12,7 +12,7 @@
 #include "platform/core/world.h"
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
-#include "platform/services/consent.h"
+#include "platform/screens/consent.h"
 #include "platform/storage/settings.h"
 
 namespace {

@@ -34,10 +34,10 @@
 #include "platform/core/component.h"
 #include "platform/core/data_error.h"
 #include "platform/core/event.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/pool.h"
 #include "platform/core/time.h"
-#include "platform/input/input.h"
 
 namespace engine {
 

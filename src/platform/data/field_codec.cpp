@@ -256,11 +256,11 @@ void FieldCodec<CallList>::Load(CallList& out, const Json& j, LoadContext& ctx) 
           it.key() != "args")
         ctx.Fail("unknown key \"" + it.key() + "\" in a call");
     BoundCall& call = out.calls[i];
-    call.op = e["call"].get<std::string>();
+    call.op = InternCallName(e["call"].get<std::string>());
     if (e.contains("component")) {
       if (!e["component"].is_string())
         ctx.Fail("\"component\" must name a component type, got " + JsonTypeName(e["component"]));
-      call.component = e["component"].get<std::string>();
+      call.component = InternCallName(e["component"].get<std::string>());
     }
     if (e.contains("args")) {
       if (!e["args"].is_array()) ctx.Fail("\"args\" must be an array");

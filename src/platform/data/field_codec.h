@@ -213,7 +213,7 @@ struct FieldCodec<Ref<T>> {
   }
   static std::string TypeNameFor() {
     if (const TypeInfo* info = Reflection::TypeOf(typeid(T))) return info->name;
-    return "component";
+    return "fitting";  // an interface: "has no fitting component"
   }
 };
 
