@@ -60,7 +60,7 @@ field() {  # field NAME JSON -> the value as printed (a number, true/false or nu
 
 failed=0
 echo "skill: $skill, $([ "$tutorial" = 1 ] && echo "from the intro" || echo "intro already done")"
-printf '%5s %9s %6s %9s %12s %11s %14s\n' seed tutorial kills survival boss_reached boss_killed time_to_boss
+printf '%5s %9s %6s %9s %12s %11s %14s %11s\n' seed tutorial kills survival boss_reached boss_killed time_to_boss max_goblins
 rows="$work/rows.txt"
 : >"$rows"
 for seed in "${seeds[@]}"; do
@@ -78,17 +78,19 @@ for seed in "${seeds[@]}"; do
   killed="$(field bossKilled "$summary")"
   to_boss="$(field secondsToBoss "$summary")"
   won="$(field tutorialWon "$summary")"
-  printf '%5s %9s %6s %8.0fs %12s %11s %14s\n' "$seed" "$([ "$won" = null ] && echo - || echo "$won")" \
+  most="$(field maxEnemies "$summary")"
+  printf '%5s %9s %6s %8.0fs %12s %11s %14s %11s\n' "$seed" "$([ "$won" = null ] && echo - || echo "$won")" \
     "$kills" "$survival" "$reached" "$killed" \
-    "$([ "$to_boss" = null ] && echo - || printf '%.0fs' "$to_boss")"
-  echo "$kills $reached $killed $to_boss $won $survival" >>"$rows"
+    "$([ "$to_boss" = null ] && echo - || printf '%.0fs' "$to_boss")" "$most"
+  echo "$kills $reached $killed $to_boss $won $survival $most" >>"$rows"
 done
 
 awk '
   { kills[NR] = $1; sum += $1; if ($2 == "true") reached++; if ($3 == "true") won++
     if ($4 != "null") boss[++nb] = $4
     if ($5 != "null") { met++; if ($5 == "true") tut++ }
-    surv[NR] = $6 }
+    surv[NR] = $6
+    most[NR] = $7; if ($7 > top) top = $7 }
   function median(a, n,   i, j, t) {
     for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j > 0 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -100,5 +102,6 @@ awk '
     printf "kills: mean %.1f, median %.1f\n", sum / NR, median(kills, NR)
     printf "survival: median %.0f s\n", median(surv, NR)
     if (nb) printf "time to boss: median %.0f s\n", median(boss, nb); else print "time to boss: -"
+    printf "goblins alive at the most: median %.1f, highest %d\n", median(most, NR), top
   }' "$rows"
 exit "$failed"

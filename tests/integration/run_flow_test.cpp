@@ -11,6 +11,7 @@
 #include "audio/music_manager.h"
 #include "combat/enemy_spawner.h"
 #include "combat/living_being.h"
+#include "platform/audio/audio.h"
 #include "platform/core/app_focus.h"
 #include "platform/core/back_key.h"
 #include "platform/core/time.h"
@@ -135,6 +136,37 @@ TEST(ArenaRunFlow, TheScreensAndTheirButtonsTakeARunFromPauseToRestart) {
   EXPECT_FALSE(a.Shown("Screens/GameOverScreen"));
   EXPECT_TRUE(a.Shown("HUD"));
   EXPECT_EQ(PlayerPreferences::GamesStartedSinceIntroFinished(), 2);
+  EXPECT_EQ(log.Errors(), 0) << log.Joined();
+}
+
+TEST(ArenaRunFlow, ARestartAfterTheGameOverCarriesTheRunsTrackOn) {
+  // A run without a sound device makes no music; made beforehand, it plays on frame time.
+  for (const char* clip : {"music_gameplay_1", "music_gameplay_2", "jingle_game_over"})
+    engine::AudioClips::Render(engine::AudioClips::Get(clip));
+  LogCapture log;
+  Arena a;
+  Whirlboom::Audio::MusicManager* music = Whirlboom::Audio::MusicManager::instance();
+  ASSERT_NE(music, nullptr);
+  engine::AudioSource* source = music->audioSource.get();
+  const engine::AudioClip* track = music->CurrentlyPlayingMusicClip();
+  RunFrames(a.world, 120);
+  ASSERT_TRUE(source->IsPlaying());
+  const float before = source->PlaybackTime();
+  ASSERT_GT(before, 1.5f);
+
+  a.HeroDies();
+  ASSERT_TRUE(a.Shown("Screens/GameOverScreen"));
+  EXPECT_TRUE(music->IsJinglePlaying());
+  EXPECT_EQ(music->CurrentlyPlayingMusicType(), Whirlboom::Audio::MusicType::Gameplay);
+  a.Click("Screens/GameOverScreen/Panel/Restart");
+  RunFrames(a.world, 60);
+  a.Find();
+  ASSERT_TRUE(a.Shown("HUD"));
+  EXPECT_EQ(Whirlboom::Audio::MusicManager::instance(), music);
+  EXPECT_FALSE(music->IsJinglePlaying());
+  EXPECT_TRUE(source->IsPlaying());
+  EXPECT_EQ(music->CurrentlyPlayingMusicClip(), track);
+  EXPECT_GE(source->PlaybackTime(), before) << "the track goes on from where it was held";
   EXPECT_EQ(log.Errors(), 0) << log.Joined();
 }
 

@@ -127,7 +127,7 @@ void SdlInput::PollInput() {
   PointerMapping m;
   window_->WindowSize(&m.windowWidth, &m.windowHeight);
   window_->DrawableSize(&m.drawableWidth, &m.drawableHeight);
-  m.picture = LetterboxRect(m.drawableWidth, m.drawableHeight);
+  m.picture = PictureRect(m.drawableWidth, m.drawableHeight);
   router_.SetMapping(m);
   SDL_Event e;
   while (SDL_PollEvent(&e)) router_.Handle(e);

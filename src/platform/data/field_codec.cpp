@@ -250,8 +250,8 @@ void FieldCodec<CallList>::Load(CallList& out, const Json& j, LoadContext& ctx) 
           it.key() != "args")
         ctx.Fail("unknown key \"" + it.key() + "\" in a call");
     BoundCall& call = out.calls[i];
-    call.op = e["call"].get<std::string>();
-    if (e.contains("component")) call.component = e["component"].get<std::string>();
+    call.op = InternCallName(e["call"].get<std::string>());
+    if (e.contains("component")) call.component = InternCallName(e["component"].get<std::string>());
     if (e.contains("args")) {
       if (!e["args"].is_array()) ctx.Fail("\"args\" must be an array");
       for (const Json& a : e["args"]) call.args.push_back(ValueFromJson(a, ctx));

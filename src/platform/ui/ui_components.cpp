@@ -21,7 +21,8 @@ Canvas::Serial::Serial() {
 }
 
 float Canvas::ScaleFactor() const {
-  return CanvasScale(referenceResolution, matchWidthOrHeight, Screen::Width(), Screen::Height());
+  return CanvasScale(referenceResolution, matchWidthOrHeight, Screen::Width(), Screen::Height(),
+                     expand);
 }
 
 void Canvas::Wake() {
@@ -97,6 +98,7 @@ WB_REGISTER_ENUM(FillMethod, "FillMethod", {{"Horizontal", 0}, {"Vertical", 1}, 
 WB_REGISTER_COMPONENT(Canvas, "Canvas") {
   t.WB_FIELD(referenceResolution)
       .WB_FIELD(matchWidthOrHeight)
+      .WB_FIELD(expand)
       .WB_FIELD(sortOrder)
       .WB_FIELD(pixelScale);
 }

@@ -65,8 +65,8 @@ void UiSystem::Layout(int screenWidth, int screenHeight) {
     return a->serial_.value < b->serial_.value;
   });
   for (Canvas* c : sorted_) {
-    float scale =
-        CanvasScale(c->referenceResolution, c->matchWidthOrHeight, screenWidth, screenHeight);
+    float scale = CanvasScale(c->referenceResolution, c->matchWidthOrHeight, screenWidth,
+                              screenHeight, c->expand);
     UiRectRef screen{0, 0, screenWidth / scale, screenHeight / scale};
     float pixels = std::max(1.0f, std::round(c->pixelScale * scale));
     Visit(c->object(), screen, CanvasToWindow(scale, screenHeight), scale, pixels / scale);
