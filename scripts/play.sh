@@ -4,7 +4,7 @@
 #   scripts/play.sh --web [--lan]   builds the browser version and serves it on this machine
 #                                   (--lan: to the whole network, for a phone on the same Wi-Fi)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/lib.sh"
 if [ "${1:-}" = "--web" ]; then
   host=127.0.0.1
   if [ "${2:-}" = "--lan" ]; then
@@ -21,7 +21,6 @@ if [ "${1:-}" = "--web" ]; then
 fi
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" --target whirlboom
-build="${WB_BUILD_DIR:-$root/build}"
 # The game opens on its main menu. Without a display (a server, a container; an offscreen or
 # dummy video driver shows nothing either) a window cannot be seen: the bot plays a round of
 # the fight headless instead and prints its summary. That round keeps its settings in a
