@@ -1,10 +1,13 @@
 // The crowded arena as it plays, against Box2D alone. The real Game scene with its spawner on
-// (every wave allowed 200 goblins, no boss), an untouchable hero, and 300 pellets in flight:
-// one pellet in twenty is a real shot that kills the goblin it meets (its splash, blood decal,
-// body, sometimes a power-up), the others fly through the crowd to the walls. Timed: the
-// game's whole frame (World::RunFrame and the CPU half of drawing it). Untimed: topping the
-// pellets up, and mirroring the arena's bodies into a bare b2World with nothing of ours
-// attached, which is then stepped by itself in the same state. Counters: the game frame's
+// (every wave allowed 200 goblins, or 400, no boss), an untouchable hero, and 300 pellets in
+// flight: one pellet in twenty is a real shot that kills the goblin it meets (its splash,
+// blood decal, body, sometimes a power-up), the others fly through the crowd to the walls.
+// Timed: the game's whole frame (World::RunFrame and the CPU half of drawing it). Untimed:
+// topping the pellets up, and mirroring the arena's Box2D bodies into a bare b2World with
+// nothing of ours attached, which is then stepped by itself in the same state.
+// The yardstick is that bare step: the same bodies, shapes, flags and placements, kept up to
+// date in place as the game keeps its own, so it does no work the game's step does not
+// (no bodies remade each frame) and leaves out all that is ours. Counters: the game frame's
 // median and 99th percentile, Box2D's median, their ratio, heap allocations per game frame.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -27,14 +30,13 @@
 #include "platform/data/loader.h"
 #include "platform/physics/physics.h"
 #include "platform/render/frame_builder.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 namespace {
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kEnemies = 200;
 constexpr int kProjectiles = 300;
 constexpr int kRealShotEvery = 20;
 
@@ -46,7 +48,10 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 // A b2World holding a copy of every body of another one: same type, placement, velocity,
-// mass, damping, flags and fixtures, no user data and no listener.
+// mass, damping, flags and fixtures, no user data and no listener. It is kept up to date the
+// way the game keeps its own world: a body is made once and then refitted in place (a trigger
+// whose radius pulses gets its new radius and a broad-phase refit, never a new body), so that
+// the bare world steps the same bodies in the same state with the same work as the game's.
 class Box2DMirror {
  public:
   static constexpr float kTolerance = 1e-5f;
@@ -61,18 +66,20 @@ class Box2DMirror {
     ++generation_;
     for (const b2Body* g = game.GetBodyList(); g; g = g->GetNext()) {
       Entry& e = bodies_[g];
-      if (!e.body || e.signature != Signature(g)) {
+      if (!e.body || !SameMakeUp(e.body, g)) {
         if (e.body) world_.DestroyBody(e.body);
         e.body = Copy(g);
-        e.signature = Signature(g);
       }
       e.seen = generation_;
       b2Body* m = e.body;
+      const bool refit = Refit(m, g);
+      SyncTuning(m, g);
       // Bodies that went their own small way since the last step are put back; a few
       // hundredths of a millimetre are let be, since every placement set by hand makes Box2D
-      // look for new contacts, work the game's own step does not do.
+      // look for new contacts, work the game's own step does not do. A refitted shape is
+      // placed again at the same spot, as the game does, so that its broad-phase box follows.
       const b2Vec2 dp = m->GetPosition() - g->GetPosition();
-      if (dp.LengthSquared() > kTolerance * kTolerance ||
+      if (refit || dp.LengthSquared() > kTolerance * kTolerance ||
           std::fabs(m->GetAngle() - g->GetAngle()) > kTolerance)
         m->SetTransform(g->GetPosition(), g->GetAngle());
       m->SetLinearVelocity(g->GetLinearVelocity());
@@ -93,37 +100,66 @@ class Box2DMirror {
  private:
   struct Entry {
     b2Body* body = nullptr;
-    std::vector<float> signature;
     unsigned seen = 0;
   };
 
-  // Everything a body's copy is made from, so that a change rebuilds it.
-  static std::vector<float> Signature(const b2Body* g) {
-    std::vector<float> s{static_cast<float>(g->GetType()),
-                         g->IsBullet() ? 1.0f : 0.0f,
-                         g->IsFixedRotation() ? 1.0f : 0.0f,
-                         g->GetMass(),
-                         g->GetInertia(),
-                         g->GetLinearDamping(),
-                         g->GetAngularDamping(),
-                         g->IsSleepingAllowed() ? 1.0f : 0.0f};
-    for (const b2Fixture* f = g->GetFixtureList(); f; f = f->GetNext()) {
-      s.push_back(static_cast<float>(f->GetType()));
-      s.push_back(f->IsSensor() ? 1.0f : 0.0f);
-      s.push_back(f->GetShape()->m_radius);
-      if (f->GetType() == b2Shape::e_circle) {
-        const auto* c = static_cast<const b2CircleShape*>(f->GetShape());
-        s.push_back(c->m_p.x);
-        s.push_back(c->m_p.y);
-      } else if (f->GetType() == b2Shape::e_polygon) {
-        const auto* p = static_cast<const b2PolygonShape*>(f->GetShape());
-        for (int i = 0; i < p->m_count; ++i) {
-          s.push_back(p->m_vertices[i].x);
-          s.push_back(p->m_vertices[i].y);
+  // What only a new body can copy: its type and the kind and trigger flag of each fixture
+  // (the game too rebuilds a fixture whose trigger flag changes).
+  static bool SameMakeUp(const b2Body* m, const b2Body* g) {
+    if (m->GetType() != g->GetType()) return false;
+    const b2Fixture* mf = m->GetFixtureList();
+    const b2Fixture* gf = g->GetFixtureList();
+    for (; mf && gf; mf = mf->GetNext(), gf = gf->GetNext())
+      if (mf->GetType() != gf->GetType() || mf->IsSensor() != gf->IsSensor() ||
+          mf->GetFilterData().categoryBits != gf->GetFilterData().categoryBits ||
+          mf->GetFilterData().maskBits != gf->GetFilterData().maskBits)
+        return false;
+    return !mf && !gf;
+  }
+
+  // Copies changed geometry into the mirror's own shapes; true when any changed.
+  static bool Refit(b2Body* m, const b2Body* g) {
+    bool changed = false;
+    b2Fixture* mf = m->GetFixtureList();
+    for (const b2Fixture* gf = g->GetFixtureList(); gf; gf = gf->GetNext(), mf = mf->GetNext()) {
+      b2Shape* ms = mf->GetShape();
+      const b2Shape* gs = gf->GetShape();
+      if (gs->GetType() == b2Shape::e_circle) {
+        auto* mc = static_cast<b2CircleShape*>(ms);
+        const auto* gc = static_cast<const b2CircleShape*>(gs);
+        if (mc->m_radius != gc->m_radius || mc->m_p != gc->m_p) {
+          *mc = *gc;
+          changed = true;
+        }
+      } else if (gs->GetType() == b2Shape::e_polygon) {
+        auto* mp = static_cast<b2PolygonShape*>(ms);
+        const auto* gp = static_cast<const b2PolygonShape*>(gs);
+        bool same = mp->m_count == gp->m_count && mp->m_radius == gp->m_radius;
+        for (int i = 0; same && i < gp->m_count; ++i) same = mp->m_vertices[i] == gp->m_vertices[i];
+        if (!same) {
+          *mp = *gp;
+          changed = true;
         }
       }
+      if (mf->GetFriction() != gf->GetFriction()) mf->SetFriction(gf->GetFriction());
+      if (mf->GetRestitution() != gf->GetRestitution()) mf->SetRestitution(gf->GetRestitution());
     }
-    return s;
+    return changed;
+  }
+
+  static void SyncTuning(b2Body* m, const b2Body* g) {
+    if (m->IsBullet() != g->IsBullet()) m->SetBullet(g->IsBullet());
+    if (m->IsFixedRotation() != g->IsFixedRotation()) m->SetFixedRotation(g->IsFixedRotation());
+    if (m->GetLinearDamping() != g->GetLinearDamping()) m->SetLinearDamping(g->GetLinearDamping());
+    if (m->GetAngularDamping() != g->GetAngularDamping())
+      m->SetAngularDamping(g->GetAngularDamping());
+    if (m->GetType() == b2_dynamicBody &&
+        (m->GetMass() != g->GetMass() || m->GetInertia() != g->GetInertia() ||
+         m->GetLocalCenter() != g->GetLocalCenter())) {
+      b2MassData md;
+      g->GetMassData(&md);
+      m->SetMassData(&md);
+    }
   }
 
   b2Body* Copy(const b2Body* g) {
@@ -140,7 +176,12 @@ class Box2DMirror {
     def.awake = g->IsAwake();
     def.enabled = g->IsEnabled();
     b2Body* m = world_.CreateBody(&def);
-    for (const b2Fixture* f = g->GetFixtureList(); f; f = f->GetNext()) {
+    // Box2D puts each new fixture first: made last to first, the copy's list runs in the
+    // same order as the game's, so that fixtures pair up one to one.
+    std::vector<const b2Fixture*> fixtures;
+    for (const b2Fixture* f = g->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+    for (auto it = fixtures.rbegin(); it != fixtures.rend(); ++it) {
+      const b2Fixture* f = *it;
       b2FixtureDef fd;
       fd.shape = f->GetShape();
       fd.friction = f->GetFriction();
@@ -162,6 +203,7 @@ class Box2DMirror {
 };
 
 struct CrowdedArena {
+  int enemies = 200;
   World world;
   Object* hero = nullptr;
   const Template* pellet = nullptr;
@@ -183,7 +225,7 @@ struct CrowdedArena {
     for (const auto& o : world.Objects())
       if (auto* s = o->GetComponent<Whirlboom::EnemySpawner>()) spawner = s;
     if (!spawner) return false;
-    for (auto& wave : spawner->spawnerSettingList) wave.maxEnemiesAtOnce = kEnemies;
+    for (auto& wave : spawner->spawnerSettingList) wave.maxEnemiesAtOnce = enemies;
     spawner->numberOfKillsToSpawnBoss = INT_MAX;
     pellet = &Templates::Get("Projectile_Pellet");
     // Until the crowd is full and every pool and list has its working size: the count of
@@ -223,6 +265,7 @@ struct CrowdedArena {
 
 void BM_ArenaCrowdedFrame(benchmark::State& state) {
   CrowdedArena arena;
+  arena.enemies = static_cast<int>(state.range(0));
   if (!arena.SetUp()) {
     state.SkipWithError("the arena does not load");
     return;
@@ -276,8 +319,14 @@ void BM_ArenaCrowdedFrame(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(arena.world.ObjectCount());
   state.counters["bodies"] = game->GetBodyCount();
 }
-// A fixed number of frames, so that every run measures the same stretch of play.
-BENCHMARK(BM_ArenaCrowdedFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500);
+// A fixed number of frames, so that every run measures the same stretch of play; the crowd
+// the game is tuned for, and twice that.
+BENCHMARK(BM_ArenaCrowdedFrame)
+    ->Arg(200)
+    ->Arg(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1500);
 
 }  // namespace
 

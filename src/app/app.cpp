@@ -16,7 +16,8 @@ int RunGame(engine::RunOptions options) {
   if (runtime.options().summary) InstallSummary(runtime);
   if (runtime.options().bot)
     runtime.onStarted.push_back([](engine::Runtime& rt) {
-      rt.world().AddService(std::make_unique<Bot>(rt.options().runs));
+      rt.world().AddService(std::make_unique<Bot>(rt.options().runs, rt.options().botSkill,
+                                                  rt.options().seed.value_or(0)));
     });
   // After the bot, so that it records what the bot did too.
   if (!runtime.options().recordInputFile.empty())

@@ -106,7 +106,7 @@ const char* Usage() {
          "  --fixed-dt S           use a fixed frame time of S seconds\n"
          "  --input FILE           scripted input: '<frame> press|release|click <path>'\n"
          "  --record-input FILE    write the pointer's presses and releases as an input script\n"
-         "  --bot                  the game plays itself\n"
+         "  --bot [SKILL]          the game plays itself: expert (default) or novice\n"
          "  --runs N               with --bot: quit after N runs (game over or victory)\n"
          "  --replay-gif FILE      at exit, write the replay of the latest death as a GIF\n"
          "  --summary              print a JSON summary line at exit\n"
@@ -143,6 +143,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
       o.headless = true;
     } else if (a == "--bot") {
       o.bot = true;
+      // The skill is optional: a following word that is not an option names it.
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        v = args[++i];
+        if (v == "novice") {
+          o.botSkill = engine::BotSkill::Novice;
+        } else if (v == "expert") {
+          o.botSkill = engine::BotSkill::Expert;
+        } else {
+          *error = "--bot takes novice or expert, got \"" + v + "\"";
+          return false;
+        }
+      }
     } else if (a == "--summary") {
       o.summary = true;
     } else if (a == "--debug") {

@@ -8,7 +8,7 @@
 #include "platform/core/time.h"
 #include "platform/data/reflect.h"
 #include "platform/input/input.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 using engine::Time;
 

@@ -2,7 +2,7 @@
 
 #include "platform/data/reflect.h"
 #include "platform/services/consent.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 namespace Whirlboom {
 

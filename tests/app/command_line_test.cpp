@@ -45,6 +45,23 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(o.replayGifFile, "last.gif");
 }
 
+TEST(CommandLine, TheBotsSkillIsAnOptionalWord) {
+  const std::vector<std::pair<std::vector<std::string>, engine::BotSkill>> cases = {
+      {{"--bot"}, engine::BotSkill::Expert},
+      {{"--bot", "--runs", "2"}, engine::BotSkill::Expert},
+      {{"--bot", "expert"}, engine::BotSkill::Expert},
+      {{"--bot", "novice", "--runs", "1"}, engine::BotSkill::Novice},
+      {{"--runs", "1", "--bot", "novice"}, engine::BotSkill::Novice}};
+  for (const auto& [args, skill] : cases) {
+    engine::RunOptions o;
+    bool help;
+    std::string error;
+    ASSERT_TRUE(app::ParseCommandLine(args, &o, &help, &error)) << error;
+    EXPECT_TRUE(o.bot);
+    EXPECT_EQ(o.botSkill, skill) << args.size();
+  }
+}
+
 TEST(CommandLine, AHeadlessRunForPicturesEndsWithItsLastPicture) {
   engine::RunOptions o;
   bool help;
@@ -74,7 +91,8 @@ TEST(CommandLine, RejectsBadOptionsWithAMessage) {
       {{"--size", "9000x16000"}, "--size needs"},
       {{"--bot", "--runs", "0"}, "--runs needs a whole number of at least 1"},
       {{"--runs", "2"}, "--runs counts the bot's runs: it needs --bot"},
-      {{"--replay-gif"}, "--replay-gif needs a value"}};
+      {{"--replay-gif"}, "--replay-gif needs a value"},
+      {{"--bot", "pro"}, "--bot takes novice or expert, got \"pro\""}};
   for (const auto& [args, piece] : cases) {
     engine::RunOptions o;
     bool help;

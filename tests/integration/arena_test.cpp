@@ -120,7 +120,7 @@ TEST_F(ArenaRun, PlayPastTheWarmUpAllocatesNothing) {
       c["startingHealth"] = c["defaultRevivalHealth"] = c["maxHealth"] = 1;
   std::filesystem::create_directories(dir_ + "/assets/templates/characters");
   std::ofstream(dir_ + "/assets" + hero) << heroData.dump();
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "8400",
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "4", "--frames", "8400",
                  "--summary", "--assets", dir_ + "/assets"}),
             0)
       << err_;

@@ -19,9 +19,9 @@
 #include "platform/services/clip_player.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/ui.h"
+#include "prefs/player_preferences.h"
 #include "run/gif_recorder.h"
 #include "run/level_controller.h"
-#include "run/player_preferences.h"
 #include "run/power_ups/base_power_up.h"
 #include "test_support.h"
 

@@ -20,6 +20,9 @@ struct ScreenshotRequest {
   long long frame = -1;  // -1: the last frame of the run
 };
 
+// How the bot plays: as a practised player, or as someone on a first try.
+enum class BotSkill { Expert, Novice };
+
 struct RunOptions {
   bool headless = false;
   std::string scene;  // empty: the first scene of the build list
@@ -38,8 +41,12 @@ struct RunOptions {
   int width = 0;
   int height = 0;
   bool bot = false;
+  BotSkill botSkill = BotSkill::Expert;
   int runs = 0;               // with the bot: quit once this many runs have ended (0: play on)
   std::string replayGifFile;  // at exit, the replay of the latest death as a GIF
+  // A headless run draws the screen recorder's frames only when they are wanted (a GIF at
+  // exit, or this); otherwise it keeps the clip's frames without pictures.
+  bool clipPictures = false;
   bool summary = false;
   bool debug = false;        // development tools in any build (debug-only objects, cheats)
   bool failOnError = false;  // a run that logged an error line exits with code 1

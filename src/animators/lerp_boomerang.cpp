@@ -1,4 +1,4 @@
-#include "hud/lerp_boomerang.h"
+#include "animators/lerp_boomerang.h"
 
 #include "platform/core/time.h"
 #include "platform/data/reflect.h"

@@ -2,7 +2,7 @@
 // settings at every use: nothing is cached here.
 #pragma once
 
-#include "run/player_weapons.h"
+#include "prefs/player_weapons.h"
 
 namespace Whirlboom::Storage {
 

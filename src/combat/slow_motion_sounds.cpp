@@ -1,4 +1,4 @@
-#include "audio/slow_motion_sounds.h"
+#include "combat/slow_motion_sounds.h"
 
 #include "audio/sound_manager.h"
 #include "combat/player_controller.h"

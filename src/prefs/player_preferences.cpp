@@ -1,4 +1,4 @@
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 #include <stdexcept>
 

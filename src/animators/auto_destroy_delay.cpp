@@ -1,4 +1,4 @@
-#include "hud/auto_destroy_delay.h"
+#include "animators/auto_destroy_delay.h"
 
 #include "platform/core/world.h"
 #include "platform/data/reflect.h"

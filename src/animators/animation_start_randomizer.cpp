@@ -1,4 +1,4 @@
-#include "hud/animation_start_randomizer.h"
+#include "animators/animation_start_randomizer.h"
 
 #include "platform/animation/animator.h"
 #include "platform/animation/controller.h"

@@ -1,4 +1,4 @@
-#include "hud/set_animator_variable.h"
+#include "animators/set_animator_variable.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "hud/rotate_animation.h"
+#include "animators/rotate_animation.h"
 
 #include <cmath>
 
