@@ -22,7 +22,7 @@
 #include "platform/data/loader.h"
 #include "platform/render/frame_builder.h"
 #include "platform/ui/ui_system.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 namespace {
 

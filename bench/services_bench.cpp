@@ -24,7 +24,7 @@
 #include "platform/services/screen_recorder.h"
 #include "platform/services/services_runtime.h"
 #include "platform/ui/ui.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 namespace {
 

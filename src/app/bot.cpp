@@ -6,12 +6,12 @@
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "combat/projectile.h"
+#include "platform/core/input.h"
 #include "platform/core/time.h"
-#include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/physics/physics.h"
 #include "platform/runtime/runtime.h"
-#include "platform/services/rating_prompt.h"
+#include "platform/screens/rating_prompt.h"
 #include "run/power_ups/base_power_up.h"
 
 namespace app {
@@ -24,8 +24,21 @@ constexpr engine::Vec2 kOffUi{-1, -1};
 // before tapping: a line is read once it is whole, the tip can be closed after half a second.
 constexpr const char* kContinuePrompt = "DialogueBox/Box/Continue";
 constexpr const char* kTipScreen = "DialogueBox/TipScreen";
+constexpr const char* kTipHint = "DialogueBox/TipScreen/Panel/Hint";
+constexpr const char* kDialogueBox = "DialogueBox/Box";
 constexpr double kReadSeconds = 0.4;
 constexpr double kTipSeconds = 0.5;
+
+// The novice: how long it takes to act on what it sees, the cone it counts as "ahead", how
+// often it fires at nothing when nothing is ahead (scaled seconds, the game's own pace), and
+// how quickly it taps through the story (real seconds).
+constexpr float kReactionMin = 0.3f, kReactionMax = 0.5f;
+constexpr float kAheadDegrees = 25;
+constexpr float kImpatienceMin = 0.6f, kImpatienceMax = 1.2f;
+constexpr float kStoryTapMin = 0.15f, kStoryTapMax = 0.45f;
+// A goblin this near makes it hold the finger (when it minds the tip this time).
+constexpr float kNoviceNear = 4.0f;
+constexpr float kNoviceHoldChance = 0.7f;
 
 float AngleBetween(engine::Vec2 a, engine::Vec2 b) {
   return std::fabs(engine::DeltaAngle(engine::AngleOf(a), engine::AngleOf(b)));
@@ -57,6 +70,8 @@ enum : std::size_t {
   kResumeAt,
   kRestartAt,
   kVictoryMenuAt,
+  kTipHintAt,
+  kDialogueBoxAt,
 };
 
 // A button that is not there is looked for again after this many frames (a fifth of a
@@ -156,7 +171,10 @@ bool Bot::NavigateScreens() {
   return true;
 }
 
-Bot::Bot(int runs) : runs_(runs) {
+Bot::Bot(int runs, engine::BotSkill skill, std::uint64_t seed)
+    : runs_(runs), skill_(skill), random_(seed ^ 0x9e3779b97f4a7c15ull) {
+  lookups_[kTipHintAt].path = kTipHint;
+  lookups_[kDialogueBoxAt].path = kDialogueBox;
   lookups_[kTipAt].path = kTipScreen;
   lookups_[kContinueAt].path = kContinuePrompt;
   lookups_[kConsentAt].path = kConsentConfirm;
@@ -234,10 +252,17 @@ void Bot::PollInput() {
     release();
     return;
   }
-  if (TapThroughStory(world)) return;
+  const bool novice = skill_ == engine::BotSkill::Novice;
+  if (novice ? HurryThroughStory(world) : TapThroughStory(world)) return;
   if (!hero || !hero->IsActiveAndEnabled() || !hero->livingBeing() ||
       !hero->livingBeing()->IsAlive()) {
     if (holding_) release();
+    pending_ = Move::None;
+    impatientAt_ = -1;
+    return;
+  }
+  if (novice) {
+    PlayNovice(*hero);
     return;
   }
   Weapon* weapon = hero->currentWeapon.get();
@@ -420,8 +445,133 @@ bool Bot::TapThroughStory(engine::World& world) {
     seenAt = now;  // should the tap not take, the next try comes as late again
     return engine::ClickAtPath(world, lookup.path);
   };
+  // The tip is read until its close prompt shows, then closed a moment later.
+  const engine::Object* hint = Find(lookups_[kTipHintAt]);
+  if (hint && !hint->ActiveInHierarchy() && Visible(lookups_[kTipAt])) tipSeenAt_ = now;
   return tapAfter(lookups_[kTipAt], tipSeenAt_, kTipSeconds) ||
          tapAfter(lookups_[kContinueAt], promptSeenAt_, kReadSeconds);
+}
+
+float Bot::Uniform(float a, float b) {
+  // splitmix64: the same draws on every platform for a seed.
+  random_ += 0x9e3779b97f4a7c15ull;
+  std::uint64_t z = random_;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  z ^= z >> 31;
+  return a + (b - a) * static_cast<float>(static_cast<double>(z >> 11) * 0x1.0p-53);
+}
+
+bool Bot::HurryThroughStory(engine::World& world) {
+  const double now = engine::Time::RealtimeSinceStartup();
+  const bool tip = Visible(lookups_[kTipAt]);
+  const bool prompt = !tip && Visible(lookups_[kContinueAt]);
+  const bool box = !tip && !prompt && Visible(lookups_[kDialogueBoxAt]);
+  if (!tip && !prompt && !box) {
+    storyTapAt_ = tipSeenAt_ = -1;
+    return false;
+  }
+  if (tip && tipSeenAt_ < 0) {
+    tipSeenAt_ = now;
+    storyTapAt_ = now;  // the first tap the moment it shows
+  }
+  if (storyTapAt_ < 0) storyTapAt_ = now + Uniform(kStoryTapMin, kStoryTapMax);
+  if (now + engine::kTimeEpsilon < storyTapAt_) return false;
+  // Whatever is up gets the next tap a moment later: a line still appearing is shown whole.
+  storyTapAt_ = now + Uniform(kStoryTapMin, kStoryTapMax);
+  if (holding_) {
+    engine::Input::PointerUp(kOffUi);
+    holding_ = false;
+  }
+  return engine::ClickAtPath(world, tip ? kTipScreen : prompt ? kContinuePrompt : kDialogueBox);
+}
+
+void Bot::PlayNovice(PlayerController& hero) {
+  using engine::Vec2;
+  const double now = engine::Time::RealtimeSinceStartup();
+  const double scaled = engine::Time::ScaledTime();
+  auto act = [&](Move move) {
+    if (move == Move::Press && !holding_) {
+      engine::Input::PointerDown(kOffUi);
+      holding_ = true;
+      // Holding is the start of a shot: the whims count from here.
+      impatientAt_ = scaled + Uniform(kImpatienceMin, kImpatienceMax);
+      return;
+    }
+    if (move == Move::Press) return;
+    if (holding_) {
+      engine::Input::PointerUp(kOffUi);
+      holding_ = false;
+    } else if (move == Move::Tap) {
+      engine::Input::PointerDown(kOffUi);
+      holding_ = true;
+      tapping_ = true;  // let go next frame
+    } else {
+      return;
+    }
+    lastRelease_ = scaled;
+    impatientAt_ = scaled + Uniform(kImpatienceMin, kImpatienceMax);
+    willHold_ = Uniform(0, 1) < kNoviceHoldChance;
+  };
+  if (impatientAt_ < 0) impatientAt_ = scaled + Uniform(kImpatienceMin, kImpatienceMax);
+  if (pending_ != Move::None) {
+    if (now + engine::kTimeEpsilon < pendingAt_) return;
+    const Move move = pending_;
+    pending_ = Move::None;
+    act(move);
+    return;
+  }
+  auto decide = [&](Move move) {
+    pending_ = move;
+    pendingAt_ = now + Uniform(kReactionMin, kReactionMax);
+  };
+
+  engine::Object& heroObject = hero.object();
+  const Vec2 pos = heroObject.transform.Position().xy();
+  const Vec2 facing = heroObject.transform.Right();
+  const Weapon* weapon = hero.currentWeapon.get();
+  const float range = weapon ? weapon->range : 5.0f;
+  // The nearest goblin it can see; fireballs it only ducks from by chance.
+  float nearest = 1e9f;
+  Vec2 toGoblin;
+  for (const Foe& foe : foes_) {
+    Whirlboom::LivingBeing* lb = foe.being.get();
+    if (!lb || foe.fireball || lb->IsDestroyed() || !lb->IsAlive()) continue;
+    const engine::Object& o = lb->object();
+    if (!o.ActiveInHierarchy()) continue;
+    const Vec2 to = o.transform.Position().xy() - pos;
+    const float d = to.Length();
+    if (d < nearest) {
+      nearest = d;
+      toGoblin = to;
+    }
+  }
+  // With no goblin near, a power-up lying about is worth a kick towards: it fires away from it.
+  Vec2 aim;
+  if (nearest < range) {
+    aim = toGoblin;
+  } else if (nearest > kNoviceNear) {
+    float best = 1e9f;
+    for (const Pickup& pickup : pickups_) {
+      Whirlboom::BasePowerUp* pu = pickup.powerUp.get();
+      if (!pu || pu->IsDestroyed() || pu->IsPickedUp() || !pu->object().ActiveInHierarchy())
+        continue;
+      const Vec2 to = pu->object().transform.Position().xy() - pos;
+      if (to.Length() > 0.5f && to.Length() < best) {
+        best = to.Length();
+        aim = to * -1.0f;
+      }
+    }
+  }
+  const bool target = aim.SqrLength() > 0;
+  if (target && AngleBetween(facing, aim) < kAheadDegrees) {
+    decide(holding_ ? Move::Release : Move::Tap);
+  } else if (target && !holding_ && willHold_ && hero.slowMotionLeft() > 0.3f &&
+             (nearest < kNoviceNear || nearest > range)) {
+    decide(Move::Press);
+  } else if (scaled >= impatientAt_) {
+    act(holding_ ? Move::Release : Move::Tap);  // on a whim: nothing to react to
+  }
 }
 
 }  // namespace app

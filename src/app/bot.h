@@ -7,13 +7,21 @@
 // moment on each as a person would: it confirms the consent dialog, presses Play, takes the
 // extra life, answers the rating prompt with Later, restarts after a game over and goes back to
 // the menu after a victory. With a run limit it quits once that many runs have ended.
+//
+// That is the expert. The novice stands in for someone on a first try: it takes about 0.4 s to
+// act on what it sees, never works out where a fireball or a kick will go, holds the finger
+// when a goblin comes near (as the tip says), lets go once a goblin is roughly ahead, and
+// otherwise fires at random moments; it taps through the story as fast as it can, the tip the
+// moment it shows. Both are deterministic for a seed.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/handle.h"
 #include "platform/core/world.h"
+#include "platform/runtime/runtime.h"
 
 class PlayerController;
 namespace engine {
@@ -30,7 +38,8 @@ namespace app {
 class Bot : public engine::Service {
  public:
   // runs: quit after this many runs have ended (game over or victory); 0: play on.
-  explicit Bot(int runs = 0);
+  explicit Bot(int runs = 0, engine::BotSkill skill = engine::BotSkill::Expert,
+               std::uint64_t seed = 0);
   void PollInput() override;
 
   // How far a shot's recoil carries the hero from rest, as the physics of his body works it out
@@ -43,6 +52,12 @@ class Bot : public engine::Service {
   // Taps the intro's dialogue and tip screen on once they have been on screen for a moment;
   // true when it tapped this frame.
   bool TapThroughStory(engine::World& world);
+  // The novice's hurried taps through the same screens.
+  bool HurryThroughStory(engine::World& world);
+  // The novice's play, once the hero is its to move.
+  void PlayNovice(PlayerController& hero);
+  // A draw from the bot's own generator, from a to b.
+  float Uniform(float a, float b);
   // Clicks the button the screen on show asks for, when it is time; true when it clicked.
   bool NavigateScreens();
 
@@ -71,7 +86,17 @@ class Bot : public engine::Service {
   const char* waitingFor_ = nullptr;  // the button it means to click
   long long clickAt_ = 0;
   long long busyUntil_ = 0;  // after a click, while the screens change
-  std::array<Lookup, 8> lookups_;
+  std::array<Lookup, 10> lookups_;
+
+  engine::BotSkill skill_;
+  std::uint64_t random_;
+  // The novice's finger: the move it has decided on and the real time it gets made.
+  enum class Move { None, Press, Release, Tap };
+  Move pending_ = Move::None;
+  double pendingAt_ = 0;
+  double storyTapAt_ = -1;   // real time of its next tap on the story's screens
+  double impatientAt_ = -1;  // scaled time of its next shot at nothing in particular
+  bool willHold_ = true;     // whether it holds for slow motion when a goblin next comes near
 
   // What it last took stock of; positions and states are read fresh every frame.
   struct Foe {

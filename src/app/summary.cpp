@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "combat/enemy_ai.h"
 #include "combat/enemy_spawner.h"
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
@@ -13,6 +14,7 @@
 #include "platform/core/time.h"
 #include "run/gif_recorder.h"
 #include "run/level_controller.h"
+#include "story/cut_scene_director.h"
 
 namespace app {
 namespace {
@@ -31,8 +33,9 @@ struct Tally {
   long long sceneLoadFrame = 0;  // the frame count when the current scene was loaded
   engine::Ref<Whirlboom::EnemySpawner> spawner;
   engine::Ref<Whirlboom::LevelController> level;
-  int kills = 0;      // of the runs before the current one
-  int lastKills = 0;  // of the current one, as last seen
+  int maxEnemies = 0;  // goblins alive at once, at the most
+  int kills = 0;       // of the runs before the current one
+  int lastKills = 0;   // of the current one, as last seen
   int runs = 0, deaths = 0, victories = 0;
   bool bossSpawned = false;
   bool bossKilled = false;
@@ -43,7 +46,25 @@ struct Tally {
   double secondsToBoss = -1;
   engine::Ref<::PlayerController> hero;  // the one whose shots are counted
   long long shots = 0;
+  // The intro's first fight: not met (-1), under way (0), won (1, its goblin died in it).
+  engine::Ref<Whirlboom::CutScenes::CutSceneDirector> director, watched;
+  int tutorialFight = -1;
 };
+
+// Follows the intro's first fight once the story has taken the arena over.
+void WatchTutorial(Tally& tally) {
+  Whirlboom::CutScenes::CutSceneDirector* d = tally.director.get();
+  if (!d || d == tally.watched.get() || tally.tutorialFight == 1 || !d->CutScenePlaying()) return;
+  tally.watched = tally.director;
+  _local::Scripts::EnemyAI* goblin = d->firstGoblin.get();
+  auto* lb = goblin ? goblin->object().GetComponent<Whirlboom::LivingBeing>() : nullptr;
+  if (!lb) return;
+  tally.tutorialFight = 0;
+  lb->onDeath.Add(lb, [&tally](Whirlboom::LivingBeing*) {
+    const auto* director = tally.director.get();
+    if (director && director->CutScenePlaying()) tally.tutorialFight = 1;
+  });
+}
 
 // Each arena scene brings its own spawner and level controller: follow the new ones.
 void FindRun(engine::World& w, Tally& tally) {
@@ -55,6 +76,9 @@ void FindRun(engine::World& w, Tally& tally) {
         // Counted when he dies, not from his health: it reads 0 until his start has run.
         s->onBossKilled.Add(s, [&tally](Whirlboom::LivingBeing*) { tally.bossKilled = true; });
       }
+    if (!tally.director)
+      if (auto* d = o->GetComponent<Whirlboom::CutScenes::CutSceneDirector>())
+        tally.director = engine::Ref<Whirlboom::CutScenes::CutSceneDirector>(d);
     if (!tally.level)
       if (auto* l = o->GetComponent<Whirlboom::LevelController>()) {
         tally.level = engine::Ref<Whirlboom::LevelController>(l);
@@ -108,10 +132,12 @@ void InstallSummary(engine::Runtime& runtime) {
         tally->secondsToBoss = w.time().realTime - tally->runStart;
       }
       tally->lastKills = s->enemiesKilled();
+      tally->maxEnemies = std::max(tally->maxEnemies, s->enemiesOnScreen());
     } else if (tally->lastKills > 0) {
       tally->kills += std::exchange(tally->lastKills, 0);
     }
-    if (!tally->spawner || !tally->level) FindRun(w, *tally);
+    if (!tally->spawner || !tally->level || !tally->director) FindRun(w, *tally);
+    WatchTutorial(*tally);
   });
   runtime.onExit.push_back([tally](engine::Runtime& rt) {
     engine::World& w = rt.world();
@@ -133,6 +159,7 @@ void InstallSummary(engine::Runtime& runtime) {
     j["liveProjectiles"] = projectiles;
     j["liveObjects"] = w.ObjectCount();
     j["maxLiveObjects"] = tally->maxLiveObjects;
+    j["maxEnemies"] = tally->maxEnemies;
     j["bossSpawned"] = tally->bossSpawned;
     j["bossKilled"] = tally->bossKilled;
     // Of the latest run: from its start to its game over or victory, or to the exit.
@@ -142,6 +169,11 @@ void InstallSummary(engine::Runtime& runtime) {
       j["secondsToBoss"] = tally->secondsToBoss;
     else
       j["secondsToBoss"] = nullptr;
+    // Whether the intro's first fight was won; null when no run met it.
+    if (tally->tutorialFight >= 0)
+      j["tutorialWon"] = tally->tutorialFight == 1;
+    else
+      j["tutorialWon"] = nullptr;
     j["runs"] = tally->runs;
     j["deaths"] = tally->deaths;
     j["victories"] = tally->victories;

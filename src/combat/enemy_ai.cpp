@@ -1,6 +1,5 @@
 #include "combat/enemy_ai.h"
 
-#include "audio/sound_manager.h"
 #include "combat/living_being.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -12,8 +11,6 @@ using Whirlboom::LivingBeing;
 
 void EnemyAI::Start() {
   _player = engine::Ref<engine::Object>(engine::FindWithTag(playerTag));
-  if (engine::Object* p = _player.get())
-    _playerBeing = engine::Ref<LivingBeing>(p->GetComponentInParent<LivingBeing>());
   _rb2d = engine::Ref<engine::Rigidbody2D>(GetComponent<engine::Rigidbody2D>());
   _livingBeing = engine::Ref<LivingBeing>(GetComponent<LivingBeing>());
   _collider = engine::Ref<engine::Collider2D>(GetComponent<engine::Collider2D>());
@@ -26,20 +23,11 @@ bool EnemyAI::Alive() const {
   return lb && lb->IsAlive();
 }
 
-bool EnemyAI::PlayerDown() const {
-  LivingBeing* lb = _playerBeing.get();
-  return lb && !lb->IsAlive();
-}
-
 void EnemyAI::PhysicsStep() {
   if (_ragdoll || !Alive()) return;
   engine::Object* player = _player.get();
   engine::Rigidbody2D* rb = _rb2d.get();
   if (!player || !rb) return;
-  if (PlayerDown()) {
-    rb->SetVelocity({0, 0});
-    return;
-  }
   engine::Vec3 toPlayer = (player->transform.Position() - transform().Position()).Normalized();
   rb->SetVelocity(toPlayer.xy() * speed);
 }
@@ -54,11 +42,11 @@ void EnemyAI::Update() {
     transform().SetRotation(
         engine::MoveTowardsAngle(transform().Rotation(), target, rotationSpeed));
   }
-  if (_canShoot && engine::Time::FrameCount() % 20 == 0 && !PlayerDown()) {
+  if (_canShoot && engine::Time::FrameCount() % 20 == 0) {
     if (Weapon* w = weapon.get()) {
       engine::Object* origin = fireOriginPoint.get();
       engine::Vec2 from = origin ? origin->transform.Position().xy() : transform().Position().xy();
-      if (w->Fire(from, transform().Right())) Whirlboom::Audio::PlaySoundIfAny(w->shootSoundType);
+      w->Fire(from, transform().Right());
     }
   }
 }

@@ -1,8 +1,8 @@
 // A goblin slides straight at the hero at a constant speed, turns its facing towards him at a
 // limited rate per frame and, when armed, tries to shoot along its facing every 20th frame,
-// with the weapon's sound when a shot leaves. An explosion can throw it about for a while (a
-// ragdoll), during which it does not steer. Once the hero has fallen it stands where it is and
-// holds its fire, so his body is not buried under the crowd; a revived hero is chased again.
+// whatever the hero's state: a fallen hero is crowded and shot at until his extra life or the
+// end screen. An explosion can throw it about for a while (a ragdoll), during which it does
+// not steer. Its shots are heard through the template, on the weapon's onFire.
 #pragma once
 
 #include <string>
@@ -38,9 +38,7 @@ class EnemyAI : public engine::Component {
 
  private:
   bool Alive() const;
-  bool PlayerDown() const;
   engine::Ref<engine::Object> _player;
-  engine::Ref<Whirlboom::LivingBeing> _playerBeing;
   engine::Ref<engine::Rigidbody2D> _rb2d;
   bool _canShoot = false;
   engine::Ref<Whirlboom::LivingBeing> _livingBeing;

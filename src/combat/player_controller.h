@@ -11,7 +11,7 @@
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/physics/physics.h"
-#include "run/player_weapons.h"
+#include "prefs/player_weapons.h"
 
 namespace Whirlboom {
 class LivingBeing;

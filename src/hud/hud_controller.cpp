@@ -12,7 +12,7 @@
 #include "platform/data/loader.h"
 #include "platform/data/reflect.h"
 #include "platform/ui/ui.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 #include "run/power_ups/base_power_up.h"
 #include "run/reward_controller.h"
 

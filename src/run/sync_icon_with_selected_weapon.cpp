@@ -2,7 +2,7 @@
 
 #include "platform/core/time.h"
 #include "platform/data/reflect.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 namespace _local::Scripts {
 

@@ -1,7 +1,7 @@
 #include "run/weapon_description_ui_element.h"
 
 #include "platform/data/reflect.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 namespace _local::Scripts::UI {
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/component.h"
 #include "platform/ui/ui.h"
-#include "run/player_weapons.h"
+#include "prefs/player_weapons.h"
 
 namespace _local::Scripts::UI {
 

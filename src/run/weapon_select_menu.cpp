@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/data/reflect.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 namespace _local::Scripts::UI {
 

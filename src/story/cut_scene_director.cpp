@@ -16,7 +16,7 @@
 #include "platform/data/reflect.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 #include "run/power_ups/base_power_up.h"
 #include "run/reward_controller.h"
 #include "story/cut_scene_dialogue.h"

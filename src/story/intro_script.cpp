@@ -11,7 +11,7 @@
 #include "platform/core/time.h"
 #include "platform/data/loader.h"
 #include "platform/physics/physics.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 #include "run/power_ups/base_power_up.h"
 #include "run/reward_controller.h"
 #include "story/cut_scene_dialogue.h"

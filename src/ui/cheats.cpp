@@ -1,8 +1,8 @@
 #include "ui/cheats.h"
 
 #include "platform/data/reflect.h"
-#include "platform/services/consent.h"
-#include "run/player_preferences.h"
+#include "platform/screens/consent.h"
+#include "prefs/player_preferences.h"
 
 namespace Whirlboom {
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/reflect.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 #include "ui/scene_change_animator.h"
 
 namespace Whirlboom {

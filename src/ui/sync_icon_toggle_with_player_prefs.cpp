@@ -5,7 +5,7 @@
 #include "platform/core/format.h"
 #include "platform/data/reflect.h"
 #include "platform/storage/settings.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 namespace _local::Scripts {
 

@@ -72,7 +72,7 @@ TEST_F(EnemyTest, AnArmedGoblinTriesToShootEvery20thFrame) {
   EXPECT_EQ(w->ammoLeft, 92);
 }
 
-TEST_F(EnemyTest, GoblinsStandAndHoldTheirFireOverAFallenHeroUntilHeIsRevived) {
+TEST_F(EnemyTest, GoblinsKeepChasingAndShootingAfterTheHeroFalls) {
   engine::Object* g = Goblin({-6, 0, 0});
   Weapon* w =
       combat_test::MakeWeapon(world, g, {.range = 3, .delay = 0.1f, .speed = 4, .ammo = 100});
@@ -81,16 +81,12 @@ TEST_F(EnemyTest, GoblinsStandAndHoldTheirFireOverAFallenHeroUntilHeIsRevived) {
   auto* rb = g->GetComponent<engine::Rigidbody2D>();
   RunFrames(world, 2);
   hero.being->TakeDamage(10);
-  RunFrames(world, 60);
-  EXPECT_EQ(rb->Velocity(), engine::Vec2(0, 0));
-  EXPECT_EQ(w->ammoLeft, 100);
-  const engine::Vec3 stood = g->transform.Position();
-  RunFrames(world, 60);
-  EXPECT_EQ(g->transform.Position(), stood);
-  hero.being->Revive();
-  RunFrames(world, 20);
+  ASSERT_FALSE(hero.being->IsAlive());
+  const engine::Vec3 before = g->transform.Position();
+  RunFrames(world, 60);  // attempts at frames 20, 40 and 60
   EXPECT_NEAR(rb->Velocity().x, 1.0f, 1e-3);
-  EXPECT_EQ(w->ammoLeft, 99);
+  EXPECT_GT(g->transform.Position().x, before.x + 0.9f);
+  EXPECT_EQ(w->ammoLeft, 97);
 }
 
 TEST_F(EnemyTest, AnUnarmedGoblinNeverShoots) {

@@ -15,7 +15,7 @@
 #include "platform/render/sprite.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/ui.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 #include "run/power_ups/base_power_up.h"
 #include "run/reward_controller.h"
 

@@ -72,7 +72,7 @@ TEST_F(ArenaRun, AScriptedRunOfTheArenaReplaysARecordedSessionExactly) {
   recorded.erase("allocationsPerFrame");
   EXPECT_EQ(played, recorded);
   EXPECT_EQ(Count("[error]"), 0) << err_.substr(0, 3000);
-  EXPECT_EQ(Count("[info] Selected Weapon: shotgun\n"), 1);
+  EXPECT_EQ(Count("[info] Selected Weapon: shotgun\n"), recorded["runs"].get<int>());
   EXPECT_EQ(Count("[info] 4 enemies killed. Switching to new settings - 1\n"), 1)
       << err_.substr(0, 3000);
   EXPECT_EQ(Count("[info] 10 enemies killed. Switching to new settings - 2\n"), 1);
@@ -120,8 +120,9 @@ TEST_F(ArenaRun, PlayPastTheWarmUpAllocatesNothing) {
       c["startingHealth"] = c["defaultRevivalHealth"] = c["maxHealth"] = 1;
   std::filesystem::create_directories(dir_ + "/assets/templates/characters");
   std::ofstream(dir_ + "/assets" + hero) << heroData.dump();
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "8400",
-                 "--summary", "--assets", dir_ + "/assets"}),
+  // The replay is asked for, so that the recorder draws and reads its pictures back.
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "31", "--frames", "8400",
+                 "--summary", "--assets", dir_ + "/assets", "--replay-gif", dir_ + "/replay.gif"}),
             0)
       << err_;
   auto s = nlohmann::json::parse(out_.substr(out_.rfind('{')));

@@ -108,6 +108,26 @@ TEST_F(IntroRun, ALeftIntroStartsOverBeforeTheFightAndResumesThereAfterIt) {
   EXPECT_EQ(Count("[error]"), 0) << err_;
 }
 
+TEST_F(IntroRun, TheNoviceHurriesThroughTheStoryAndRepeatsItselfForASeed) {
+  auto novice = [&] {
+    std::filesystem::remove(dir_ + "/settings.json");
+    EXPECT_EQ(Run({"--headless", "--scene", "Game", "--bot", "novice", "--seed", "4", "--frames",
+                   "3000", "--summary"}),
+              0)
+        << err_;
+    nlohmann::json summary = nlohmann::json::parse(out_.substr(out_.rfind('{')));
+    summary.erase("allocationsPerFrame");
+    return summary;
+  };
+  const nlohmann::json first = novice();
+  // Past the fight within the frames the expert needs to reach it: the lines are hurried.
+  EXPECT_GE(Count(std::string("Dialogue: ") + kFightLine), 1) << err_;
+  EXPECT_FALSE(first["tutorialWon"].is_null()) << first.dump();
+  EXPECT_GT(first["shots"].get<int>(), 0) << first.dump();
+  EXPECT_EQ(Count("[error]"), 0) << err_;
+  EXPECT_EQ(novice(), first);
+}
+
 TEST_F(IntroRun, TheMenusStoryResetPlaysTheIntroAgain) {
   std::ofstream(dir_ + "/settings.json") << R"({"WB_IntroFinished": 1, "WB_IntroPart1Played": 1})";
   auto fromMenu = [&](const std::string& clicks) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/back_key.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 #include "run_fixture.h"
 
 namespace {

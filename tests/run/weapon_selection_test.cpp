@@ -4,7 +4,7 @@
 #include "platform/data/loader.h"
 #include "platform/render/components.h"
 #include "platform/storage/settings.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 #include "run/sync_icon_with_selected_weapon.h"
 #include "run/weapon_select_menu.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 
 #include "platform/data/loader.h"
 #include "platform/storage/settings.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 #include "test_support.h"
 #include "ui/scene_change_animator.h"
 

@@ -4,11 +4,11 @@
 
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/screens/consent.h"
 #include "platform/services/application.h"
-#include "platform/services/consent.h"
 #include "platform/services/url_opener.h"
 #include "platform/storage/settings.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 #include "test_support.h"
 #include "ui/cheats.h"
 #include "ui/destroy_if_not_debuguild.h"

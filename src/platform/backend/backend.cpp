@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "platform/backend/gl_window.h"
+#include "platform/backend/pointer_input.h"
 #include "platform/backend/screenshot.h"
 #include "platform/core/time.h"
-#include "platform/input/pointer_input.h"
 #include "platform/render/renderer.h"
 
 namespace engine {
@@ -181,7 +181,7 @@ WindowOptions WindowFor(const RunOptions& options) {
 
 // A headless run draws nothing until a picture reader (a screen recorder) asks for pictures;
 // then this makes a hidden picture and a renderer that draws only the frames readers take.
-class OffscreenOnDemand : public Service {
+class OffscreenOnDemand : public RendererOnDemand {
  public:
   explicit OffscreenOnDemand(WindowOptions options) : options_(std::move(options)) {}
 
@@ -217,9 +217,11 @@ class OffscreenOnDemand : public Service {
 bool InstallBackend(Runtime& runtime) {
   const RunOptions& options = runtime.options();
   if (options.headless && options.screenshots.empty()) {
-    runtime.onStarted.push_back([](Runtime& rt) {
-      rt.world().AddService(std::make_unique<OffscreenOnDemand>(WindowFor(rt.options())));
-    });
+    // Without a picture to keep, the recorder counts its frames and nothing is drawn.
+    if (options.clipPictures || !options.replayGifFile.empty())
+      runtime.onStarted.push_back([](Runtime& rt) {
+        rt.world().AddService(std::make_unique<OffscreenOnDemand>(WindowFor(rt.options())));
+      });
     return true;
   }
   Log::SetMinLevel(options.logLevel);

@@ -7,10 +7,12 @@
 //    it. WB_DISPLAY_REFRESH=<hz> pretends the display refreshes at that rate;
 //  - --headless with a --screenshot: a hidden GL picture and the renderer, nothing else
 //    (frame time stays fixed, so runs remain reproducible);
-//  - --headless without screenshots: no window and no GL, until a screen recorder records:
-//    then a hidden GL picture and the renderer are made (once), and a frame is drawn only
-//    when a recorder takes it (a quarter of the frames at the default rate). When no GL can
-//    be made, one warning says so and the recorder records nothing.
+//  - --headless without screenshots: no window and no GL. When the recorder's pictures are
+//    wanted (--replay-gif, RunOptions::clipPictures), once a screen recorder records a hidden
+//    GL picture and the renderer are made (once), and a frame is drawn only when a recorder
+//    takes it (a quarter of the frames at the default rate); when no GL can be made, one
+//    warning says so and the recorder records nothing. Otherwise the recorder keeps its
+//    frames without pixels.
 // Screenshots are written as PNG files right after their frame (frame -1: the last one).
 #pragma once
 

@@ -107,6 +107,7 @@ struct Color {
 
 // Rotates v about z by the given degrees (counter-clockwise).
 inline Vec2 Rotate(Vec2 v, float degrees) {
+  if (degrees == 0) return v;  // most of what is drawn and placed: no trigonometry
   float r = degrees * kDeg2Rad;
   float c = std::cos(r), s = std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};

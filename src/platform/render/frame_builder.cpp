@@ -52,8 +52,16 @@ void SpriteCorners(const SpriteRenderer& r, Vec2 out[4], float marginU, float ma
   // Flips mirror about the pivot, like a negative scale.
   const float sx = r.flipX ? -scale.x : scale.x;
   const float sy = r.flipY ? -scale.y : scale.y;
-  for (int i = 0; i < 4; ++i)
-    out[i] = position + Rotate({local[i].x * sx, local[i].y * sy}, rotation);
+  if (rotation == 0) {
+    for (int i = 0; i < 4; ++i) out[i] = position + Vec2{local[i].x * sx, local[i].y * sy};
+    return;
+  }
+  // One sine and cosine for the four corners.
+  const float rad = rotation * kDeg2Rad, cs = std::cos(rad), sn = std::sin(rad);
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 v{local[i].x * sx, local[i].y * sy};
+    out[i] = position + Vec2{v.x * cs - v.y * sn, v.x * sn + v.y * cs};
+  }
 }
 
 FrameBuilder::FrameBuilder(int pageSize, int maxPageSize) : atlas_(pageSize, maxPageSize) {

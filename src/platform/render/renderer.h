@@ -53,6 +53,10 @@ class PictureReader {
   virtual void PictureDrawn(Renderer& renderer) = 0;
 };
 
+// A service that makes the renderer once a reader first wants pictures (a headless run that
+// keeps the recorder's pictures); until then the readers wait for it.
+class RendererOnDemand : public Service {};
+
 struct RenderStats {
   int drawCalls = 0;       // every draw of the frame, the post pass included
   int batchDrawCalls = 0;  // draws of sprites and overlay quads

@@ -20,6 +20,9 @@ struct ScreenshotRequest {
   long long frame = -1;  // -1: the last frame of the run
 };
 
+// How the bot plays: as a practised player, or as someone on a first try.
+enum class BotSkill { Expert, Novice };
+
 struct RunOptions {
   bool headless = false;
   std::string scene;  // empty: the first scene of the build list
@@ -38,8 +41,12 @@ struct RunOptions {
   int width = 0;
   int height = 0;
   bool bot = false;
+  BotSkill botSkill = BotSkill::Expert;
   int runs = 0;               // with the bot: quit once this many runs have ended (0: play on)
   std::string replayGifFile;  // at exit, the replay of the latest death as a GIF
+  // A headless run draws the screen recorder's frames only when they are wanted (a GIF at
+  // exit, or this); otherwise it keeps the clip's frames without pictures.
+  bool clipPictures = false;
   bool summary = false;
   bool debug = false;        // development tools in any build (debug-only objects, cheats)
   bool failOnError = false;  // a run that logged an error line exits with code 1
@@ -57,7 +64,8 @@ class Runtime {
   // Runs one frame; false when the run is over.
   bool Frame();
   // Start, frames until a limit or a quit request, then the exit hooks. Returns the exit
-  // code: 1 when the run failed (FailRun, or an error line under failOnError).
+  // code: 2 when bad data was met (Log::BadData: the run stops there), 1 when the run failed
+  // (FailRun, or an error line under failOnError).
   int Run();
   // Marks the run as failed without stopping it: something it was asked for did not happen
   // (a screenshot, a scripted click).
@@ -70,7 +78,7 @@ class Runtime {
   World& world() { return *world_; }
   const RunOptions& options() const { return options_; }
   // True in the frame after which the run stops (a limit reached or a quit asked for).
-  bool LastFrame() const { return QuitRequested() || LimitReached(); }
+  bool LastFrame() const { return QuitRequested() || LimitReached() || BadDataMet(); }
   // Asks the loop to stop after the current frame.
   static void RequestQuit();
   static bool QuitRequested();
@@ -87,12 +95,13 @@ class Runtime {
 
  private:
   bool LimitReached() const;
+  bool BadDataMet() const;
   RunOptions options_;
   double sceneReadyMs_ = 0;
   std::unique_ptr<World> world_;
   bool started_ = false;
   bool failed_ = false;
-  long long errorsAtStart_ = 0;
+  long long errorsAtStart_ = 0, badDataAtStart_ = 0;
   bool finished_ = false;
   int exitCode_ = 0;
 };

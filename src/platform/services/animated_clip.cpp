@@ -98,7 +98,17 @@ ClipPalette::ClipPalette(const std::vector<std::uint32_t>& baseColors) {
         }
   }
   for (const Rgb& c : chosen) colors_.push_back(Pack(c));
+  for (const Rgb& b : base) base_.push_back(Pack(b));
+}
 
+const std::uint8_t* ClipPalette::Table() const {
+  std::call_once(tableMade_, [this] { BuildTable(); });
+  return lut_.data();
+}
+
+void ClipPalette::BuildTable() const {
+  std::vector<Rgb> chosen;
+  for (std::uint32_t c : colors_) chosen.push_back(Unpack(c));
   lut_.resize(32768);
   for (int key = 0; key < 32768; ++key) {
     const Rgb c{((key >> 10) & 31) * 8 + 4, ((key >> 5) & 31) * 8 + 4, (key & 31) * 8 + 4};
@@ -113,8 +123,7 @@ ClipPalette::ClipPalette(const std::vector<std::uint32_t>& baseColors) {
     lut_[static_cast<std::size_t>(key)] = static_cast<std::uint8_t>(best);
   }
   // Art colours come back exactly: a flat sprite pixel never turns into a near neighbour.
-  for (const Rgb& b : base) {
-    const std::uint32_t packed = Pack(b);
+  for (const std::uint32_t packed : base_) {
     for (std::size_t j = 0; j < colors_.size(); ++j)
       if (colors_[j] == packed) {
         lut_[Key(packed)] = static_cast<std::uint8_t>(j);
@@ -162,7 +171,8 @@ std::shared_ptr<const AnimatedClip> AnimatedClip::FromPictures(const std::vector
   for (const Pixmap& p : pictures) {
     if (p.width != w || p.height != h)
       throw std::invalid_argument("the pictures of a clip must all have one size");
-    for (std::uint32_t c : p.pixels) indices.push_back(palette->Nearest(c));
+    const std::uint8_t* table = palette->Table();
+    for (std::uint32_t c : p.pixels) indices.push_back(table[ClipPalette::Key(c)]);
   }
   return std::make_shared<const AnimatedClip>(w, h, framesPerSecond, std::move(indices),
                                               std::move(palette));

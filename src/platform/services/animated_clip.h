@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -36,15 +37,21 @@ class ClipPalette {
   std::uint32_t Color(int index) const { return colors_[static_cast<std::size_t>(index)]; }
   const std::vector<std::uint32_t>& Colors() const { return colors_; }
   // The index of the palette colour nearest to a packed RGBA colour (alpha ignored).
-  std::uint8_t Nearest(std::uint32_t rgba) const { return lut_[Key(rgba)]; }
-
- private:
+  std::uint8_t Nearest(std::uint32_t rgba) const { return Table()[Key(rgba)]; }
+  // The nearest-colour table by Key, made on first use: a run that keeps no pictures never
+  // pays for it. Any thread.
+  const std::uint8_t* Table() const;
   static std::uint32_t Key(std::uint32_t rgba) {
     return ((rgba >> 3) & 0x1f) << 10 | ((rgba >> 11) & 0x1f) << 5 | ((rgba >> 19) & 0x1f);
   }
 
+ private:
+  void BuildTable() const;
+
   std::vector<std::uint32_t> colors_;
-  std::vector<std::uint8_t> lut_;
+  std::vector<std::uint32_t> base_;  // the base colours, which map to themselves
+  mutable std::once_flag tableMade_;
+  mutable std::vector<std::uint8_t> lut_;
 };
 
 // Frames of equal size at a fixed rate, oldest first, each a top-row-first grid of palette

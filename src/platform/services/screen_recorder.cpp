@@ -87,13 +87,23 @@ class RecorderService : public Service, public PictureReader {
       if (r && r->WantsPictureNow(world->time().realTime, world->time().timeScale)) return true;
     return false;
   }
+  // With no renderer in the world and none to come (a headless run that wants no pictures),
+  // the frames are kept all the same, without pixels, so that clips are as long as with them.
+  void Render() override {
+    const World* world = World::Current();
+    if (!world || world->FindService<Renderer>() || world->FindService<RendererOnDemand>()) return;
+    std::erase_if(recorders_, [](const Ref<ScreenRecorder>& r) { return !r; });
+    const double now = world->time().realTime;
+    for (const Ref<ScreenRecorder>& r : recorders_)
+      if (r->WantsPictureNow(now, world->time().timeScale)) r->Take(nullptr, now);
+  }
   void PictureDrawn(Renderer& renderer) override {
     std::erase_if(recorders_, [](const Ref<ScreenRecorder>& r) { return !r; });
     const World* world = World::Current();
     if (!world) return;
     const double now = world->time().realTime;
     for (const Ref<ScreenRecorder>& r : recorders_)
-      if (r->WantsPictureNow(now, world->time().timeScale)) r->Take(renderer, now);
+      if (r->WantsPictureNow(now, world->time().timeScale)) r->Take(&renderer, now);
   }
 
  private:
@@ -185,17 +195,23 @@ bool ScreenRecorder::WantsPictureNow(double now, float timeScale) const {
   return recording_ && timeScale > 0 && now + kTimeEpsilon >= nextFrameAt_;
 }
 
-void ScreenRecorder::Take(Renderer& renderer, double now) {
+void ScreenRecorder::Take(Renderer* renderer, double now) {
   const double interval = 1.0 / clipRate_;
   // Keep to the rate's grid; after a stall (or a pause) pick it up from now.
   nextFrameAt_ += interval;
   if (nextFrameAt_ + kTimeEpsilon < now) nextFrameAt_ = now + interval;
   std::uint8_t* slot = ring_.NextSlot();
-  if (!slot || !renderer.ReadScaledPicture(clipWidth_, clipHeight_, &scratch_)) return;
+  if (!slot) return;
+  if (!renderer) {  // a frame without pixels: whatever the slot held stays
+    ring_.Commit();
+    return;
+  }
+  if (!renderer->ReadScaledPicture(clipWidth_, clipHeight_, &scratch_)) return;
   const ClipPalette& palette = *palette_;
   const std::uint32_t* src = scratch_.pixels.data();
   const std::size_t n = scratch_.pixels.size();
-  for (std::size_t i = 0; i < n; ++i) slot[i] = palette.Nearest(src[i]);
+  const std::uint8_t* table = palette.Table();
+  for (std::size_t i = 0; i < n; ++i) slot[i] = table[ClipPalette::Key(src[i])];
   ring_.Commit();
 }
 

@@ -14,8 +14,10 @@
 // - two clips are kept and handed over in turn: stopping puts the frames into one that
 //   nobody else holds any more and the ring takes its storage, so after the first recording
 //   a death and a restart allocate nothing (a clip still held elsewhere is never reused);
-// - a headless run with no picture of its own draws offscreen while a recorder records (see
-//   backend.h); without a renderer the recorder records nothing and its clips are empty;
+// - a headless run with no picture of its own draws offscreen while a recorder records only
+//   when the clip's pictures are wanted (see backend.h); with no renderer in the world the
+//   recorder keeps its frames on the same schedule without pixels (a world without a
+//   renderer draws nothing), so clip lengths and the bookkeeping stay true;
 // - the settings are read when recording starts; bad ones are an error in the log and nothing
 //   is recorded.
 #pragma once
@@ -85,7 +87,8 @@ class ScreenRecorder : public Component {
  private:
   friend class RecorderService;
   bool WantsPictureNow(double now, float timeScale) const;
-  void Take(Renderer& renderer, double now);
+  // Without a renderer the frame is kept without pixels.
+  void Take(Renderer* renderer, double now);
 
   // Clips handed over, used in turn: one that nobody else holds any more takes the next
   // recording's frames and gives the ring its storage, so a death and a restart take no heap.

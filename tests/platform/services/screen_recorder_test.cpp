@@ -9,8 +9,8 @@
 #include "platform/core/heap_count.h"
 #include "platform/core/time.h"
 #include "platform/runtime/runtime.h"
+#include "platform/screens/rating_prompt.h"
 #include "platform/services/clip_player.h"
-#include "platform/services/rating_prompt.h"
 #include "platform/services/services_runtime.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/ui.h"
@@ -230,14 +230,15 @@ TEST_F(Recording, AClipIsTheFinishedPictureUpTheRightWay) {
   EXPECT_NE(frame.At(135, 460), PackRGBA(255, 255, 255, 255));
 }
 
-// A headless run without screenshots draws nothing until a recorder records, then draws the
-// frames it takes; the showcase scene records two seconds and plays them back.
+// A headless run that wants the clip's pictures draws nothing until a recorder records, then
+// draws the frames it takes; the showcase scene records two seconds and plays them back.
 TEST(HeadlessRecording, DrawsOffscreenOnlyWhileARecorderRecords) {
   testing_support::FixtureAssets assets;
   testing_support::LogCapture log;
   const std::string dir = testing_support::MakeTempDir();
   RunOptions options;
   options.headless = true;
+  options.clipPictures = true;
   options.assetDirs = {WB_FIXTURE_DIR "/services"};
   options.scene = "ServicesShowcase";
   options.frames = 300;
@@ -270,6 +271,34 @@ TEST(HeadlessRecording, DrawsOffscreenOnlyWhileARecorderRecords) {
   EXPECT_EQ(gifs, 1) << "the showcase saves its clip into --data-dir";
   EXPECT_EQ(log.Errors(), 0) << log.Joined();
   EXPECT_FALSE(RatingPrompt::IsShowing()) << "the dialog went with its scene";
+  Settings::SetFolder("");
+  std::filesystem::remove_all(dir);
+}
+
+// Without a wish for pictures nothing is drawn at all, and the clip keeps as many frames, on
+// the same schedule, as one with pictures would.
+TEST(HeadlessRecording, KeepsTheClipsFramesWithoutDrawing) {
+  testing_support::FixtureAssets assets;
+  testing_support::LogCapture log;
+  const std::string dir = testing_support::MakeTempDir();
+  RunOptions options;
+  options.headless = true;
+  options.assetDirs = {WB_FIXTURE_DIR "/services"};
+  options.scene = "ServicesShowcase";
+  options.frames = 300;
+  options.dataDir = dir;
+  {
+    Runtime runtime(options);
+    ASSERT_TRUE(InstallBackend(runtime));
+    ASSERT_EQ(runtime.Start(), 0);
+    while (runtime.Frame()) EXPECT_EQ(runtime.world().FindService<Renderer>(), nullptr);
+    EXPECT_EQ(log.Count("Drawing offscreen for the screen recorder"), 0);
+    EXPECT_TRUE(log.Has("Recorded a clip of 30 frames (270 x 480)")) << log.Joined();
+    auto* player = runtime.world().FindByPath("Replay/Panel/Clip")->GetComponent<ClipPlayer>();
+    ASSERT_NE(player->Clip(), nullptr);
+    EXPECT_EQ(player->Clip()->FrameCount(), 30);
+  }
+  EXPECT_EQ(log.Errors(), 0) << log.Joined();
   Settings::SetFolder("");
   std::filesystem::remove_all(dir);
 }
