@@ -8,8 +8,7 @@
 #   --tutorial  start from an empty data folder, so the run begins with the intro; the table
 #               then says whether the intro's first fight was won (its goblin dead)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${WB_BUILD_DIR:-$root/build}"
+source "$(dirname "$0")/lib.sh"
 skill=expert
 tutorial=0
 seeds=()
@@ -25,7 +24,7 @@ while [ $# -gt 0 ]; do
        seeds+=("$1"); shift ;;
   esac
 done
-WB_JOBS="${WB_JOBS:-4}" "$root/scripts/build.sh" --target whirlboom >/dev/null
+"$root/scripts/build.sh" --target whirlboom >/dev/null
 bin="$build/whirlboom"
 [ ${#seeds[@]} -gt 0 ] || seeds=($(seq 1 20))
 parallel="${WB_BALANCE_JOBS:-4}"
@@ -33,8 +32,7 @@ parallel="${WB_BALANCE_JOBS:-4}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/wb-balance-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+wb_headless
 
 play() {  # play SEED: writes $work/SEED.out, .err and .rc
   local seed="$1" data="$work/data-$1" rc=0
@@ -62,7 +60,7 @@ field() {  # field NAME JSON -> the value as printed (a number, true/false or nu
 
 failed=0
 echo "skill: $skill, $([ "$tutorial" = 1 ] && echo "from the intro" || echo "intro already done")"
-printf '%5s %9s %6s %9s %12s %11s %14s\n' seed tutorial kills survival boss_reached boss_killed time_to_boss
+printf '%5s %9s %6s %9s %12s %11s %14s %11s\n' seed tutorial kills survival boss_reached boss_killed time_to_boss max_goblins
 rows="$work/rows.txt"
 : >"$rows"
 for seed in "${seeds[@]}"; do
@@ -80,17 +78,19 @@ for seed in "${seeds[@]}"; do
   killed="$(field bossKilled "$summary")"
   to_boss="$(field secondsToBoss "$summary")"
   won="$(field tutorialWon "$summary")"
-  printf '%5s %9s %6s %8.0fs %12s %11s %14s\n' "$seed" "$([ "$won" = null ] && echo - || echo "$won")" \
+  most="$(field maxEnemies "$summary")"
+  printf '%5s %9s %6s %8.0fs %12s %11s %14s %11s\n' "$seed" "$([ "$won" = null ] && echo - || echo "$won")" \
     "$kills" "$survival" "$reached" "$killed" \
-    "$([ "$to_boss" = null ] && echo - || printf '%.0fs' "$to_boss")"
-  echo "$kills $reached $killed $to_boss $won $survival" >>"$rows"
+    "$([ "$to_boss" = null ] && echo - || printf '%.0fs' "$to_boss")" "$most"
+  echo "$kills $reached $killed $to_boss $won $survival $most" >>"$rows"
 done
 
 awk '
   { kills[NR] = $1; sum += $1; if ($2 == "true") reached++; if ($3 == "true") won++
     if ($4 != "null") boss[++nb] = $4
     if ($5 != "null") { met++; if ($5 == "true") tut++ }
-    surv[NR] = $6 }
+    surv[NR] = $6
+    most[NR] = $7; if ($7 > top) top = $7 }
   function median(a, n,   i, j, t) {
     for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j > 0 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -102,5 +102,6 @@ awk '
     printf "kills: mean %.1f, median %.1f\n", sum / NR, median(kills, NR)
     printf "survival: median %.0f s\n", median(surv, NR)
     if (nb) printf "time to boss: median %.0f s\n", median(boss, nb); else print "time to boss: -"
+    printf "goblins alive at the most: median %.1f, highest %d\n", median(most, NR), top
   }' "$rows"
 exit "$failed"

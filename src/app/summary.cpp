@@ -33,8 +33,9 @@ struct Tally {
   long long sceneLoadFrame = 0;  // the frame count when the current scene was loaded
   engine::Ref<Whirlboom::EnemySpawner> spawner;
   engine::Ref<Whirlboom::LevelController> level;
-  int kills = 0;      // of the runs before the current one
-  int lastKills = 0;  // of the current one, as last seen
+  int maxEnemies = 0;  // goblins alive at once, at the most
+  int kills = 0;       // of the runs before the current one
+  int lastKills = 0;   // of the current one, as last seen
   int runs = 0, deaths = 0, victories = 0;
   bool bossSpawned = false;
   bool bossKilled = false;
@@ -131,6 +132,7 @@ void InstallSummary(engine::Runtime& runtime) {
         tally->secondsToBoss = w.time().realTime - tally->runStart;
       }
       tally->lastKills = s->enemiesKilled();
+      tally->maxEnemies = std::max(tally->maxEnemies, s->enemiesOnScreen());
     } else if (tally->lastKills > 0) {
       tally->kills += std::exchange(tally->lastKills, 0);
     }
@@ -157,6 +159,7 @@ void InstallSummary(engine::Runtime& runtime) {
     j["liveProjectiles"] = projectiles;
     j["liveObjects"] = w.ObjectCount();
     j["maxLiveObjects"] = tally->maxLiveObjects;
+    j["maxEnemies"] = tally->maxEnemies;
     j["bossSpawned"] = tally->bossSpawned;
     j["bossKilled"] = tally->bossKilled;
     // Of the latest run: from its start to its game over or victory, or to the exit.

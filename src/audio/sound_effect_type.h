@@ -19,6 +19,9 @@ enum class SoundEffectType : int {
   GoblinDeath = 12,
   BossRoar = 13,  // the goblin king arrives
   PowerUpWornOff = 14,
+  RuntDeath = 15,   // the runt's squeak
+  BruteDeath = 16,  // the brute's groan as he falls
+  BossWindUp = 17,  // the goblin king draws breath before a volley
 };
 
 }  // namespace Whirlboom::Audio

@@ -73,7 +73,10 @@ WB_REGISTER_ENUM(SoundEffectType, "SoundEffectType",
                   {"ButtonClick", 11},
                   {"GoblinDeath", 12},
                   {"BossRoar", 13},
-                  {"PowerUpWornOff", 14}});
+                  {"PowerUpWornOff", 14},
+                  {"RuntDeath", 15},
+                  {"BruteDeath", 16},
+                  {"BossWindUp", 17}});
 
 WB_REGISTER_RECORD(SoundEffect, "SoundEffect") {
   t.WB_FIELD(type).WB_FIELD(audioClipVariations);

@@ -13,12 +13,21 @@ void GameOverScreen::Update() {
   const Whirlboom::EnemySpawner* spawner = enemySpawner.get();
   engine::Text* text = bodyCountText.get();
   if (!spawner || !text) return;
-  std::string count = std::to_string(spawner->enemiesKilled());
+  const int kills = spawner->enemiesKilled();
+  std::string count = std::to_string(kills);
   if (text->GetText() != count) text->SetText(std::move(count));
+  if (engine::Text* label = bodyCountLabel.get()) {
+    const std::string& wanted = kills == 1 ? labelOne : labelMany;
+    if (label->GetText() != wanted) label->text.assign(wanted);
+  }
 }
 
 WB_REGISTER_COMPONENT(GameOverScreen, "GameOverScreen") {
-  t.WB_FIELD(enemySpawner).WB_FIELD(bodyCountText);
+  t.WB_FIELD(enemySpawner)
+      .WB_FIELD(bodyCountText)
+      .WB_FIELD(bodyCountLabel)
+      .WB_FIELD(labelOne)
+      .WB_FIELD(labelMany);
 }
 
 }  // namespace _local::Scripts

@@ -13,13 +13,12 @@
 #include "platform/core/world.h"
 #include "platform/data/event_binding.h"
 #include "platform/data/reflect.h"
-#include "platform/services/rating_prompt.h"
+#include "platform/screens/rating_prompt.h"
 #include "prefs/player_preferences.h"
 #include "run/get_extra_life_screen.h"
 #include "run/power_ups/base_power_up.h"
 #include "run/reward_controller.h"
-#include "story/cut_scene_director.h"
-#include "ui/scene_change_animator.h"
+#include "run/scene_fader.h"
 
 namespace Whirlboom {
 namespace {
@@ -71,7 +70,7 @@ void LevelController::Start() {
   engine::RatingPrompt::Prepare();
   if (Audio::MusicManager* music = Audio::MusicManager::instance())
     music->PlayTrackTypeIfNotAlreadyPlaying(Audio::MusicType::Gameplay);
-  if (CutScenes::CutSceneDirector* director = cutSceneDirector.get()) director->PlayIntroCutScene();
+  if (IntroPlayer* director = cutSceneDirector.get()) director->PlayIntroCutScene();
   if (PlayerPreferences::IntroFinished())
     PlayerPreferences::SetGamesStartedSinceIntroFinished(
         PlayerPreferences::GamesStartedSinceIntroFinished() + 1);
@@ -225,13 +224,13 @@ void LevelController::UnPauseGameplay() {
 
 void LevelController::RestartLevel() {
   Log::Info("Restarting Level");
-  auto* fader = lumenkit::ui::SceneChangeAnimator::instance();
+  SceneFader* fader = SceneFader::instance();
   if (!fader) throw std::runtime_error("LevelController: there is no SceneChangeAnimator");
   fader->FadeToScene(object().GetWorld()->ActiveScene().buildIndex);
 }
 
 void LevelController::ExitToMainMenu() {
-  auto* fader = lumenkit::ui::SceneChangeAnimator::instance();
+  SceneFader* fader = SceneFader::instance();
   if (!fader) throw std::runtime_error("LevelController: there is no SceneChangeAnimator");
   fader->FadeToScene(std::string("MainMenu"));
 }

@@ -72,7 +72,7 @@ TEST_F(ArenaRun, AScriptedRunOfTheArenaReplaysARecordedSessionExactly) {
   recorded.erase("allocationsPerFrame");
   EXPECT_EQ(played, recorded);
   EXPECT_EQ(Count("[error]"), 0) << err_.substr(0, 3000);
-  EXPECT_EQ(Count("[info] Selected Weapon: shotgun\n"), 1);
+  EXPECT_EQ(Count("[info] Selected Weapon: shotgun\n"), recorded["runs"].get<int>());
   EXPECT_EQ(Count("[info] 4 enemies killed. Switching to new settings - 1\n"), 1)
       << err_.substr(0, 3000);
   EXPECT_EQ(Count("[info] 10 enemies killed. Switching to new settings - 2\n"), 1);

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "platform/backend/gl_window.h"
+#include "platform/backend/pointer_input.h"
 #include "platform/backend/screenshot.h"
 #include "platform/core/time.h"
-#include "platform/input/pointer_input.h"
 #include "platform/render/renderer.h"
 
 namespace engine {

@@ -80,6 +80,7 @@ class Component {
 
  private:
   friend class World;
+  friend class ComponentIndex;
   friend class Object;
   friend class ObjectCloner;
   friend class PhysicsCallbacks;

@@ -933,15 +933,3 @@ bool PhysicsSystem::IsShot(const void* nativeBody) const {
 }
 
 }  // namespace engine
-
-// Box2D times every step and every island only to fill the profile b2World::GetProfile
-// returns, which nothing here reads; reading the clock for it was a fifth of a quiet arena's
-// frame. The library calls its timer through exported symbols, so these definitions, which
-// read no clock, serve it instead (its own are never linked from the static library of the
-// browser build, and the shared library's are passed over). Defined here, in a file every
-// program that steps a world links, so that no linker drops them.
-b2Timer::b2Timer() = default;
-void b2Timer::Reset() {}
-float b2Timer::GetMilliseconds() const {
-  return 0.0f;
-}

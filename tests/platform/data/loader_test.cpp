@@ -177,7 +177,7 @@ TEST(Loader, ACopyMadeWhileAnotherCopyWakesIsWholeAndSeparate) {
 
 struct BadCase {
   const char* name;
-  const char* text;
+  std::string text;
   std::vector<const char*> expected;  // every piece must appear in the one error
 };
 
@@ -319,6 +319,10 @@ TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
        R"({"objects": [{"name": "A/B"}]})",
        {"field 'name'", "cannot contain '/'"}},
       {"NUL in a name", R"({"objects": [{"name": "A\u0000B"}]})", {"field 'name'", "NUL"}},
+      // The parser itself stops at a raw NUL byte; what follows must not be dropped unread.
+      {"a NUL byte in the text",
+       std::string("{\"objects\": []}\n\0{\"objects\": [{\"name\": \"Lost\"}]}", 48),
+       {":2:1:", "a NUL byte in the text"}},
       {"camera that shows nothing",
        R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 0}]}]})",
        {"object 'Cam'", "component Camera", "orthographicSize must be above 0, got 0"}},

@@ -1,4 +1,4 @@
-#include "platform/services/rating_prompt.h"
+#include "platform/screens/rating_prompt.h"
 
 #include <ctime>
 
@@ -57,7 +57,7 @@ Text* Label(World& world, Object* parent, const char* name, Vec2 centre, Vec2 si
 
 void AddButton(World& world, Object* panel, const char* name, float x, const char* label,
                void (*onClick)()) {
-  Object* o = Rect(world, panel, name, {x, -92}, {168, 64});
+  Object* o = Rect(world, panel, name, {x, -92}, {168, 72});
   Image* image = o->AddComponent<Image>();
   image->sprite = Sprites::Find("ui_button");
   image->imageType = ImageType::Sliced;
@@ -73,6 +73,7 @@ void Build(World& world) {
   Canvas* canvas = root->AddComponent<Canvas>();
   canvas->sortOrder = 1000;  // over every screen of the game
   canvas->pixelScale = 4;
+  canvas->expand = true;
 
   Object* shade = world.CreateObject("Shade", &root->transform);
   Image* dim = shade->AddComponent<Image>();
