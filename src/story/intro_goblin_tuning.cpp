@@ -2,7 +2,7 @@
 
 #include "combat/enemy_ai.h"
 #include "platform/data/reflect.h"
-#include "run/player_preferences.h"
+#include "prefs/player_preferences.h"
 
 namespace Whirlboom::CutScenes {
 

@@ -11,7 +11,7 @@
 #include "platform/core/time.h"
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "platform/render/components.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_system.h"
