@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <string>
 
 #include "platform/core/log.h"
@@ -104,6 +105,17 @@ ClipPalette::ClipPalette(const std::vector<std::uint32_t>& baseColors) {
 const std::uint8_t* ClipPalette::Table() const {
   std::call_once(tableMade_, [this] { BuildTable(); });
   return lut_.data();
+}
+
+void ClipPalette::PrepareTable() const {
+#ifndef __EMSCRIPTEN__  // no threads in the browser build: the first picture makes it
+  if (preparing_.valid()) return;
+  try {
+    preparing_ = std::async(std::launch::async, [this] { Table(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the first picture makes the table.
+  }
+#endif
 }
 
 void ClipPalette::BuildTable() const {
