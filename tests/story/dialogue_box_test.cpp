@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "combat/player_controller.h"
+#include "platform/core/input.h"
 #include "platform/core/time.h"
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
-#include "platform/core/input.h"
 #include "platform/render/components.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_system.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
-#include <system_error>
 #include <string>
+#include <system_error>
 
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
