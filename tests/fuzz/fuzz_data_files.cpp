@@ -18,7 +18,7 @@
 #include "platform/physics/collision_layers.h"
 #include "platform/render/sorting_layers.h"
 #include "platform/render/sprite.h"
-#include "platform/services/consent.h"
+#include "platform/screens/consent.h"
 #include "platform/ui/font.h"
 
 namespace {
