@@ -8,8 +8,7 @@
 #   --tutorial  start from an empty data folder, so the run begins with the intro; the table
 #               then says whether the intro's first fight was won (its goblin dead)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${WB_BUILD_DIR:-$root/build}"
+source "$(dirname "$0")/lib.sh"
 skill=expert
 tutorial=0
 seeds=()
@@ -25,7 +24,7 @@ while [ $# -gt 0 ]; do
        seeds+=("$1"); shift ;;
   esac
 done
-WB_JOBS="${WB_JOBS:-4}" "$root/scripts/build.sh" --target whirlboom >/dev/null
+"$root/scripts/build.sh" --target whirlboom >/dev/null
 bin="$build/whirlboom"
 [ ${#seeds[@]} -gt 0 ] || seeds=($(seq 1 20))
 parallel="${WB_BALANCE_JOBS:-4}"
@@ -33,8 +32,7 @@ parallel="${WB_BALANCE_JOBS:-4}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/wb-balance-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+wb_headless
 
 play() {  # play SEED: writes $work/SEED.out, .err and .rc
   local seed="$1" data="$work/data-$1" rc=0
@@ -91,8 +89,7 @@ awk '
   { kills[NR] = $1; sum += $1; if ($2 == "true") reached++; if ($3 == "true") won++
     if ($4 != "null") boss[++nb] = $4
     if ($5 != "null") { met++; if ($5 == "true") tut++ }
-    surv[NR] = $6
-    most[NR] = $7; if ($7 > top) top = $7 }
+    surv[NR] = $6; most[NR] = $7; if ($7 > top) top = $7 }
   function median(a, n,   i, j, t) {
     for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j > 0 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2

@@ -10,8 +10,8 @@ if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
 fi
 minutes="$1"
 shift
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${WB_ASAN_BUILD_DIR:-$root/build-asan}"
+source "$(dirname "$0")/lib.sh"
+build="$asan_build"
 # shellcheck source=sanitizer_env.sh
 source "$root/scripts/sanitizer_env.sh"
 targets=("$@")

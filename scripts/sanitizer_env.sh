@@ -1,4 +1,5 @@
-# Sourced by the scripts that run the sanitizer build (test_sanitized.sh, soak.sh, fuzz.sh).
+# Sourced, after lib.sh (its $root and $jobs), by the scripts that run the sanitizer build
+# (test_sanitized.sh, soak.sh, fuzz.sh).
 #   wb_sanitizer_build BUILD_DIR [ARGS]     - configures (clang, AddressSanitizer and
 #     UndefinedBehaviorSanitizer, the fuzz targets, no benchmarks) and builds; ARGS go to the
 #     build, for example --target whirlboom.
@@ -8,11 +9,8 @@
 #     mapped so that its leaks can be told apart from ours.
 #   wb_sanitizer_reports REPORT_DIR        - prints every report found; fails when there is one.
 wb_sanitizer_build() {
-  local build="$1" root jobs
+  local build="$1"
   shift
-  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-  jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-  [ "$jobs" -gt 8 ] && jobs=8
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DWB_SANITIZE=ON -DWB_FUZZ=ON -DWB_BUILD_BENCH=OFF \
     -DWB_FUZZ_SMOKE_SECONDS="${WB_FUZZ_SMOKE_SECONDS:-20}" >/dev/null

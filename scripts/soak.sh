@@ -12,8 +12,8 @@ if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
   exit 2
 fi
 minutes="$1"
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${WB_ASAN_BUILD_DIR:-$root/build-asan}"
+source "$(dirname "$0")/lib.sh"
+build="$asan_build"
 seconds="${WB_SOAK_SECONDS:-600}"
 # shellcheck source=sanitizer_env.sh
 source "$root/scripts/sanitizer_env.sh"
@@ -38,8 +38,7 @@ else
 fi
 wb_sanitizer_env "$build" "$work/reports"
 wb_fast_rasteriser  # the bot's games draw the recorder's pictures all along
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+wb_headless
 bin="$build/whirlboom"
 runs_option=()
 if "$bin" --help | grep -q -- '--runs'; then runs_option=(--runs 1000000); fi
