@@ -29,7 +29,7 @@ wb_sanitizer_env() {
   rm -rf "$reports"
   mkdir -p "$reports"
   reports="$(cd "$reports" && pwd)"
-  export ASAN_OPTIONS="log_path=$reports/report:detect_leaks=1:check_initialization_order=1"
+  export ASAN_OPTIONS="log_path=$reports/report:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
   export LD_PRELOAD="$shim${LD_PRELOAD:+:$LD_PRELOAD}"

@@ -494,6 +494,8 @@ void Bot::PlayNovice(PlayerController& hero) {
     if (move == Move::Press && !holding_) {
       engine::Input::PointerDown(kOffUi);
       holding_ = true;
+      // Holding is the start of a shot: the whims count from here.
+      impatientAt_ = scaled + Uniform(kImpatienceMin, kImpatienceMax);
       return;
     }
     if (move == Move::Press) return;

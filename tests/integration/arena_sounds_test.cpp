@@ -1,6 +1,6 @@
 // The arena's sounds where they belong, on its own data: a goblin's death cry, a shooter's
-// fireball leaving the wand, the goblin king's roar as he arrives and his fall, the fall of a
-// power-up wearing off, and the whooshes into and out of slow motion.
+// fireball leaving the wand, the goblin king's roar as he arrives, his wind-up and his fall, the
+// fall of a power-up wearing off, and the whooshes into and out of slow motion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +64,7 @@ TEST(ArenaSounds, EachHappeningIsHeardWithItsOwnSound) {
   EXPECT_FALSE(arena.Hears(SoundEffectType::BossRoar));
   engine::Object* boss = arena.Copy("Boss", {0, 10});
   EXPECT_TRUE(arena.HearsWithin(SoundEffectType::BossRoar, 2)) << "as he arrives";
+  EXPECT_TRUE(arena.HearsWithin(SoundEffectType::BossWindUp, 60 * 4)) << "before his volley";
   EXPECT_FALSE(arena.Hears(SoundEffectType::BigExplosion));
   boss->GetComponent<Whirlboom::LivingBeing>()->Kill();
   EXPECT_TRUE(arena.HearsWithin(SoundEffectType::BigExplosion, 2)) << "as he falls";

@@ -241,7 +241,8 @@ TEST_F(RunFlowBinary, TheBotPlaysThreeRunsThroughTheButtons) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = driver ? driver : "";
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  const int code = Run({"--scene", "Game", "--seed", "5", "--bot", "--runs", "3", "--summary"});
+  // A seed whose three runs all end at the game-over screen (on some the bot wins).
+  const int code = Run({"--scene", "Game", "--seed", "3", "--bot", "--runs", "3", "--summary"});
   if (driver)
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   else
@@ -288,11 +289,12 @@ TEST_F(RunFlowBinary, TheReplayOfTheLastDeathIsWrittenAsAGif) {
   stbi_image_free(pixels);
   stbi_image_free(delays);
 
-  // A file that cannot be written, and a run without a death: both fail, and say why.
+  // A file that cannot be written is refused at the start, a run without a death fails at
+  // its end: both say why.
   EXPECT_EQ(Run({"--scene", "Game", "--seed", "5", "--frames", "1500", "--replay-gif",
                  dir_ + "/missing/replay.gif"}),
-            1);
-  EXPECT_EQ(Count("[error] The replay was not written to " + dir_ + "/missing/replay.gif: "), 1)
+            2);
+  EXPECT_EQ(Count("--replay-gif " + dir_ + "/missing/replay.gif cannot be written: the folder "), 1)
       << err_;
   EXPECT_EQ(Run({"--scene", "Game", "--frames", "30", "--replay-gif", gif}), 1);
   EXPECT_EQ(Count("[error] The replay was not written to " + gif +

@@ -415,6 +415,8 @@ void World::RunFrameCalls(std::vector<Component*>& list, const char* what) {
     if (!c->running_) continue;
     try {
       (c->*Call)();
+    } catch (const DataError& e) {
+      LogException(c, what, e.what(), true);
     } catch (const std::exception& e) {
       LogException(c, what, e.what());
     } catch (...) {
@@ -426,7 +428,7 @@ void World::RunFrameCalls(std::vector<Component*>& list, const char* what) {
 void World::RunFrame(float realDeltaSeconds) {
   World* saved = current_;
   current_ = this;
-  float dt = std::clamp(realDeltaSeconds, 0.0f, 0.1f);
+  float dt = std::clamp(realDeltaSeconds, 0.0f, kMaxFrameTime);
   ++time_.frameCount;
   time_.unscaledDeltaTime = dt;
   time_.deltaTime = dt * time_.timeScale;
@@ -506,13 +508,15 @@ void World::DeliverTriggerContact(Object* triggerObject, Collider2D& other) {
   }
 }
 
-void World::LogException(const Component* c, const char* what, std::string_view message) {
-  if (!c) {
-    Log::Error(Format("{0} ({1})", message, what));
-    return;
-  }
-  Log::Error(Format("{0} ({1}.{2} on '{3}')", message, c->TypeName(), what,
-                    c->object_ ? c->object_->Path() : std::string("?")));
+void World::LogException(const Component* c, const char* what, std::string_view message,
+                         bool badData) {
+  const std::string line = c ? Format("{0} ({1}.{2} on '{3}')", message, c->TypeName(), what,
+                                      c->object_ ? c->object_->Path() : std::string("?"))
+                             : Format("{0} ({1})", message, what);
+  if (badData)
+    Log::BadData(line);
+  else
+    Log::Error(line);
 }
 
 // ---------------------------------------------------------------- shorthands

@@ -30,6 +30,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/component_index.h"
+#include "platform/core/data_error.h"
 #include "platform/core/event.h"
 #include "platform/core/input.h"
 #include "platform/core/object.h"
@@ -158,18 +159,22 @@ class World {
   }
 
   // --- guarded calls ---
-  // Runs f; an exception is logged as "<message> (<Type>.<what> on '<path>')".
+  // Runs f; an exception is logged as "<message> (<Type>.<what> on '<path>')", a DataError
+  // as bad data.
   template <class F>
   static void SafeCall(Component* c, const char* what, F&& f) {
     try {
       f();
+    } catch (const DataError& e) {
+      LogException(c, what, e.what(), true);
     } catch (const std::exception& e) {
       LogException(c, what, e.what());
     } catch (...) {
       LogException(c, what, "unknown exception");
     }
   }
-  static void LogException(const Component* c, const char* what, std::string_view message);
+  static void LogException(const Component* c, const char* what, std::string_view message,
+                           bool badData = false);
   // Delivers a trigger contact to the components of the trigger's object, disabled ones too.
   void DeliverTriggerContact(Object* triggerObject, Collider2D& other);
 

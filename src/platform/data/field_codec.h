@@ -128,9 +128,9 @@ struct FieldCodec<std::optional<T>> {
       out.reset();
       return;
     }
-    T v{};
-    FieldCodec<T>::Load(v, j, ctx);
-    out = std::move(v);
+    // Loaded in place: a reference inside is written later, through its address.
+    out.emplace();
+    FieldCodec<T>::Load(*out, j, ctx);
   }
   static void Remap(std::optional<T>& v, const RemapTable& t) {
     if (v) FieldCodec<T>::Remap(*v, t);
@@ -175,7 +175,10 @@ struct FieldCodec<const T*, std::void_t<decltype(NamedAsset<T>::kExpected)>>
 
 // References: {"ref": "Hero/Shotgun"} for an object, plus "component": "Weapon" to pick a
 // component by type (without it, the first component of the field's type); null for none.
+// `out` is written once the file's objects exist, so it must outlive the load of the file.
 void LoadObjectRef(Ref<Object>& out, const Json& j, LoadContext& ctx);
+// Checks the form of a non-null reference and returns its path.
+std::string CheckObjectRef(const Json& j, LoadContext& ctx);
 Component* FindComponentForRef(Object* o, const Json& j, LoadContext& ctx,
                                const std::function<bool(Component*)>& fits,
                                std::string_view fieldType);
@@ -189,12 +192,11 @@ struct FieldCodec<Ref<T>> {
     } else {
       out = nullptr;
       if (j.is_null()) return;
-      Ref<Object> target;
-      LoadObjectRef(target, j, ctx);  // validates the form; resolves later
+      std::string path = CheckObjectRef(j, ctx);
       Ref<T>* slot = &out;
       Json copy = j;
-      ctx.Defer([slot, copy, &ctx] {
-        Object* o = ctx.ResolveObject(copy.at("ref").template get<std::string>());
+      ctx.Defer([slot, path = std::move(path), copy, &ctx] {
+        Object* o = ctx.ResolveObject(path);
         Component* c = FindComponentForRef(
             o, copy, ctx, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
             TypeNameFor());

@@ -503,7 +503,7 @@ std::vector<std::string> ReadBuildList() {
       names.push_back(n.get<std::string>());
     }
   } catch (const std::exception& e) {
-    Log::Error(e.what());
+    Log::BadData(e.what());
   }
   return names;
 }

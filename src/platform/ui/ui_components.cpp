@@ -2,6 +2,7 @@
 
 #include "platform/data/reflect.h"
 #include "platform/render/components.h"
+#include "platform/ui/font.h"
 #include "platform/ui/markup.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_system.h"
@@ -34,6 +35,9 @@ void UIRect::Wake() {
 }
 void Text::Wake() {
   EnsureUi(*this);
+  // A damaged font is bad data found with the text, not at its first drawing (a headless run
+  // may draw nothing).
+  Fonts::Get(font);
 }
 void Image::Wake() {
   EnsureUi(*this);

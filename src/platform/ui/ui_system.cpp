@@ -354,7 +354,7 @@ const PixelFont* UiSystem::FontFor(const Text& text) {
     return &Fonts::Get(text.font);
   } catch (const DataError& e) {
     failedFonts_.push_back(text.font);
-    ReportOnce(Format("Text on '{0}': {1}", text.object().Path(), e.what()));
+    Log::BadData(Format("Text on '{0}': {1}", text.object().Path(), e.what()));
     return nullptr;
   }
 }

@@ -192,7 +192,7 @@ TEST(Loader, ACopyMadeWhileAnotherCopyWakesIsWholeAndSeparate) {
 
 struct BadCase {
   const char* name;
-  const char* text;
+  std::string text;
   std::vector<const char*> expected;  // every piece must appear in the one error
 };
 
@@ -346,6 +346,10 @@ TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
       {"number below its range",
        R"({"objects": [{"name": "G", "components": [{"type": "TestHealth"}, {"type": "TestGuard", "target": {"ref": "G"}, "share": -0.25}]}]})",
        {"field 'share'", "must be from 0 to 1, got -0.25"}},
+      // The parser itself stops at a raw NUL byte; what follows must not be dropped unread.
+      {"a NUL byte in the text",
+       std::string("{\"objects\": []}\n\0{\"objects\": [{\"name\": \"Lost\"}]}", 48),
+       {":2:1:", "a NUL byte in the text"}},
       {"camera that shows nothing",
        R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 0}]}]})",
        {"object 'Cam'", "component Camera", "orthographicSize must be above 0, got 0"}},
