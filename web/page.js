@@ -14,8 +14,11 @@ mergeInto(LibraryManager.library, {
       return Module['SDL2'] && Module['SDL2'].audioContext;
     },
 
-    // A hidden page pauses the game (AppFocus) and stops the sound device altogether.
+    // A hidden page pauses the game (AppFocus) and stops the sound device altogether; so does
+    // a phone held sideways, which shows the turn-your-phone picture (shell.html) instead.
+    sideways: null,
     setShown: function (shown) {
+      shown = shown && !(WbPage.sideways && WbPage.sideways.matches);
       Module['_wbPageVisible'](shown ? 1 : 0);
       var context = WbPage.audioContext();
       if (!context) return;
@@ -74,6 +77,10 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('visibilitychange', function () { WbPage.setShown(visible()); });
     window.addEventListener('pagehide', function () { WbPage.setShown(false); });
     window.addEventListener('pageshow', function () { WbPage.setShown(visible()); });
+    WbPage.sideways = window.matchMedia(
+        '(orientation: landscape) and (max-height: 600px) and (pointer: coarse)');
+    WbPage.sideways.addEventListener('change', function () { WbPage.setShown(visible()); });
+    if (WbPage.sideways.matches) WbPage.setShown(false);
 
     // Browsers start sound only from a gesture, and mobile ones count it when the touch
     // ends: try on every kind of press and release.
@@ -117,6 +124,16 @@ mergeInto(LibraryManager.library, {
       return WbPage.withText(Module['_wbGetSetting'], String(key), [0]);
     };
     Module['wbStorageIdle'] = WbPage.whenStorageIdle;
+    Module['wbButtons'] = function () { return JSON.parse(UTF8ToString(Module['_wbButtons']())); };
+    Module['wbCall'] = function (path, op) {
+      var size = lengthBytesUTF8(String(op)) + 1, text = _malloc(size);
+      stringToUTF8(String(op), text, size);
+      try {
+        return !!WbPage.withText(Module['_wbCall'], String(path), [text]);
+      } finally {
+        _free(text);
+      }
+    };
   },
 
   wb_page_metrics__deps: ['$WbPage'],
@@ -157,6 +174,55 @@ mergeInto(LibraryManager.library, {
       WbPage.idleWaiters.splice(0).forEach(function (resolve) { resolve(); });
     };
     FS.syncfs(false, done);
+  },
+
+  // A file for the player: the system's share sheet where the browser offers one for files
+  // (phones), else a download. Answers the engine (1 shared, 2 downloaded, 3 the share sheet was
+  // closed, 4 failed with a reason); the file leaves the page's memory either way.
+  wb_hand_over_file__deps: ['$WbPage', '$FS'],
+  wb_hand_over_file: function (pathText, nameText, typeText, token) {
+    var path = UTF8ToString(pathText), name = UTF8ToString(nameText);
+    var answer = function (result, detail) {
+      WbPage.withText(Module['_wbFileHandedOver'], String(detail || ''), [token, result]);
+    };
+    var file;
+    try {
+      var bytes = FS.readFile(path);
+      FS.unlink(path);
+      file = new File([bytes], name, {type: UTF8ToString(typeText)});
+    } catch (e) {
+      answer(4, 'the file could not be read back (' + (e.message || e) + ')');
+      return;
+    }
+    var download = function () {
+      try {
+        var url = URL.createObjectURL(file);
+        var link = document.createElement('a');
+        link.href = url;
+        link.download = name;
+        link.style.display = 'none';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+        answer(2);
+      } catch (e) {
+        answer(4, 'the browser refused the download (' + (e.message || e) + ')');
+      }
+    };
+    var shared = {files: [file], title: 'Whirlboom'};
+    if (navigator.share && navigator.canShare && navigator.canShare(shared)) {
+      navigator.share(shared).then(function () { answer(1); }, function (e) {
+        // Closed by the player: nothing to do. Refused (no gesture, no permission): download.
+        if (e && e.name === 'AbortError') answer(3); else download();
+      });
+    } else {
+      download();
+    }
+  },
+
+  wb_vibrate: function (milliseconds) {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
   },
 
   wb_open_url: function (url) {

@@ -19,10 +19,12 @@ target_include_directories(PkgConfig::STB INTERFACE ${WB_STB_INCLUDE}/stb)
 set(GLESV2_LIB "")
 set(EGL_LIB "")
 
-# Turns the game's executable into the site: index.html, index.js, index.wasm, index.data.
+# Turns the game's executable into the site: index.html, index.js, index.wasm, index.data, and
+# what web/finish_site.py adds (icons, manifest, service worker).
 function(wb_web_site target)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-  set(page ${WB_WEB_DIR}/shell.html ${WB_WEB_DIR}/page.js ${WB_WEB_DIR}/storage.js)
+  set(page ${WB_WEB_DIR}/shell.html ${WB_WEB_DIR}/page.js ${WB_WEB_DIR}/storage.js
+      ${WB_WEB_DIR}/sw.js ${WB_WEB_DIR}/finish_site.py)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index
     SUFFIX .html
@@ -40,4 +42,10 @@ function(wb_web_site target)
     -sMAX_WEBGL_VERSION=1
     -sALLOW_MEMORY_GROWTH=1
     -sMINIFY_HTML=0)
+  # The icons, the manifest and the offline worker, made from what was just linked.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${WB_WEB_DIR}/finish_site.py ${CMAKE_SOURCE_DIR}/assets
+            ${WB_WEB_SITE_DIR}
+    VERBATIM)
 endfunction()

@@ -250,10 +250,13 @@ void Renderer::Render() {
   ++framesDrawn_;
   pictureReady_ = true;
 
-  if (framesDrawn_ % errorCheckInterval_ != 0 && framesDrawn_ > 1) return;
-  std::string e = gl::TakeError();
-  if (!e.empty() && e != lastGlError_) Log::Error("Rendering: " + e);
-  lastGlError_ = e;
+  // Every frame goes to the readers, also between two checks for errors (a browser checks
+  // once a second, and its clips would keep one frame a second).
+  if (framesDrawn_ % errorCheckInterval_ == 0 || framesDrawn_ <= 1) {
+    std::string e = gl::TakeError();
+    if (!e.empty() && e != lastGlError_) Log::Error("Rendering: " + e);
+    lastGlError_ = e;
+  }
   HandToReaders(*world);
 }
 

@@ -334,6 +334,10 @@ TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
        R"({"objects": [{"name": "A/B"}]})",
        {"field 'name'", "cannot contain '/'"}},
       {"NUL in a name", R"({"objects": [{"name": "A\u0000B"}]})", {"field 'name'", "NUL"}},
+      // The parser itself stops at a raw NUL byte; what follows must not be dropped unread.
+      {"a NUL byte in the text",
+       std::string("{\"objects\": []}\n\0{\"objects\": [{\"name\": \"Lost\"}]}", 48),
+       {":2:1:", "a NUL byte in the text"}},
       {"required reference left out",
        R"({"objects": [{"name": "G", "components": [{"type": "TestGuard", "share": 1}]}]})",
        {"object 'G'", "component TestGuard", "field 'target'", "it is required"}},
@@ -346,10 +350,6 @@ TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
       {"number below its range",
        R"({"objects": [{"name": "G", "components": [{"type": "TestHealth"}, {"type": "TestGuard", "target": {"ref": "G"}, "share": -0.25}]}]})",
        {"field 'share'", "must be from 0 to 1, got -0.25"}},
-      // The parser itself stops at a raw NUL byte; what follows must not be dropped unread.
-      {"a NUL byte in the text",
-       std::string("{\"objects\": []}\n\0{\"objects\": [{\"name\": \"Lost\"}]}", 48),
-       {":2:1:", "a NUL byte in the text"}},
       {"camera that shows nothing",
        R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 0}]}]})",
        {"object 'Cam'", "component Camera", "orthographicSize must be above 0, got 0"}},

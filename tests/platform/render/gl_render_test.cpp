@@ -404,6 +404,24 @@ TEST_F(Drawing, AfterTheContextComesBackTheSameFrameIsDrawnFromFreshResources) {
   EXPECT_TRUE(after.pixels == before.pixels);
 }
 
+// A reader that wants every picture, as a recorder at the frame rate does.
+class EveryPicture : public Service, public PictureReader {
+ public:
+  bool WantsPictures() const override { return true; }
+  bool WantsPictureNow() const override { return true; }
+  void PictureDrawn(Renderer&) override { ++pictures; }
+  int pictures = 0;
+};
+
+TEST_F(Drawing, ReadersGetEveryFrameAlsoBetweenTheChecksForErrors) {
+  MakeRenderer().SetErrorCheckInterval(60);  // as in a browser
+  auto owned = std::make_unique<EveryPicture>();
+  EveryPicture* reader = owned.get();
+  world_->AddService(std::move(owned));
+  for (int i = 0; i < 10; ++i) world_->RunFrame(1.0f / 60);
+  EXPECT_EQ(reader->pictures, 10);
+}
+
 class WideWindow : public Drawing {
  protected:
   void SetUp() override {
