@@ -89,8 +89,7 @@ awk '
   { kills[NR] = $1; sum += $1; if ($2 == "true") reached++; if ($3 == "true") won++
     if ($4 != "null") boss[++nb] = $4
     if ($5 != "null") { met++; if ($5 == "true") tut++ }
-    surv[NR] = $6
-    most[NR] = $7; if ($7 > top) top = $7 }
+    surv[NR] = $6; most[NR] = $7; if ($7 > top) top = $7 }
   function median(a, n,   i, j, t) {
     for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j > 0 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2

@@ -149,7 +149,7 @@ bool Bot::NavigateScreens() {
     target = kResume;
   } else if (onEnd && frame >= endScreenSince_ + kEndScreenFrames) {
     if (runs_ > 0 && runsEnded_ >= runs_) {
-      engine::Log::Info(engine::Format("Runs played by the bot: {0}", runsEnded_));
+      engine::Log::Info("Runs played by the bot: {0}", runsEnded_);  // formatted without the heap
       engine::Runtime::RequestQuit();
       return true;
     }

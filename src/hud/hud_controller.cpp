@@ -22,35 +22,24 @@ namespace {
 using Whirlboom::BasePowerUp;
 using Whirlboom::LivingBeing;
 
-// Scene data sets every reference; a missing one is a clear error rather than a crash.
-template <class T>
-T& Need(const engine::Ref<T>& ref, const char* field) {
-  if (T* p = ref.get()) return *p;
-  throw std::runtime_error(engine::Format("HUDController: {0} is not set", field));
-}
-
 }  // namespace
 
+// Its registration makes every reference but the alerts' places required: the wake runs only
+// with them all set.
 void HUDController::Wake() {
-  PlayerController& hero = Need(player, "player");
+  PlayerController& hero = *player;
   _playerLivingBeing = engine::Ref<LivingBeing>(hero.object().GetComponent<LivingBeing>());
-  engine::PostProfile& profile = Need(postVolume, "postVolume").Profile();
+  engine::PostProfile& profile = postVolume->Profile();
   _hurtVignette = &profile.vignette;
   _colorGrading = &profile.colorGrading;
   _regularSaturation = _colorGrading->saturation;
   _wasInSlowMoPreviousFrame = hero.isInSlowMotion();
-  _bodyCountAnimator = engine::Ref<engine::Animator>(
-      Need(bodyCountText, "bodyCountText").object().GetComponent<engine::Animator>());
-  Need(bossHealthUI, "bossHealthUI").SetActive(false);
-  Need(slowMotionMeter, "slowMotionMeter");
-  Need(lowHealthIndicator, "lowHealthIndicator");
-  Need(screenFlashAnimator, "screenFlashAnimator");
-  Need(bossHealthBar, "bossHealthBar");
-  Need(powerUpsContainer, "powerUpsContainer");
+  _bodyCountAnimator =
+      engine::Ref<engine::Animator>(bodyCountText->object().GetComponent<engine::Animator>());
+  bossHealthUI->SetActive(false);
 
-  Need(rewardController, "rewardController")
-      .onPowerUpPickedUp.Add(this, &HUDController::PowerUpPickUpHandler);
-  Whirlboom::EnemySpawner& spawner = Need(enemySpawner, "enemySpawner");
+  rewardController->onPowerUpPickedUp.Add(this, &HUDController::PowerUpPickUpHandler);
+  Whirlboom::EnemySpawner& spawner = *enemySpawner;
   spawner.onEnemyKilled.Add(this, &HUDController::EnemyKilledHandler);
   spawner.onBossSpawned.Add(this, &HUDController::BossSpawnedHandler);
   Need(_playerLivingBeing, "player's LivingBeing")
@@ -82,10 +71,35 @@ void HUDController::Update() {
   _wasInSlowMoPreviousFrame = slowMo;
 }
 
-void HUDController::Alert(const engine::TemplateRef& prefab,
-                          const engine::Ref<engine::Object>& placement, std::string alertText) {
+namespace {
+
+bool HoldsAlert(const engine::Transform& slot) {
+  for (const engine::Transform* c : slot.Children())
+    if (!c->object().IsDestroyed()) return true;
+  return false;
+}
+
+// The first free slot; with every slot taken, the first one's alert (the oldest, as slots
+// fill in order) gives way.
+engine::Transform& AlertParent(engine::Object& placement) {
+  engine::Transform* first = nullptr;
+  for (engine::Transform* child : placement.transform.Children()) {
+    if (child->object().IsDestroyed() || child->object().GetComponent<UIAlert>()) continue;
+    if (!first) first = child;
+    if (!HoldsAlert(*child)) return *child;
+  }
+  if (!first) return placement.transform;
+  for (engine::Transform* c : first->Children()) engine::Destroy(&c->object());
+  return *first;
+}
+
+}  // namespace
+
+UIAlert* HUDController::Alert(const engine::TemplateRef& prefab,
+                              const engine::Ref<engine::Object>& placement, std::string alertText) {
   engine::Object& parent = Need(placement, "alert placement");
-  engine::Object* copy = engine::Instantiate(prefab, std::nullopt, std::nullopt, &parent.transform);
+  engine::Object* copy =
+      engine::Instantiate(prefab, std::nullopt, std::nullopt, &AlertParent(parent));
   UIAlert* alert = copy->GetComponent<UIAlert>();
   if (!alert || !alert->textArea)
     throw std::runtime_error(
@@ -93,10 +107,15 @@ void HUDController::Alert(const engine::TemplateRef& prefab,
                        "with a textArea",
                        prefab->Name()));
   alert->textArea->SetText(std::move(alertText));
+  return alert;
 }
 
 void HUDController::ShowAlert(std::string alertText) {
   Alert(alertPrefab, alertPlacement, std::move(alertText));
+}
+
+UIAlert* HUDController::ShowAlertFrom(const engine::TemplateRef& prefab, std::string alertText) {
+  return Alert(prefab ? prefab : alertPrefab, alertPlacement, std::move(alertText));
 }
 
 void HUDController::ShowSmallAlert(std::string alertText) {
@@ -147,7 +166,12 @@ void HUDController::PlayerDamageTakenHandler(LivingBeing* livingBeing) {
 }
 
 void HUDController::PowerUpPickUpHandler(BasePowerUp* powerUp) {
-  ShowAlert(powerUp->powerUpName);
+  if (powerUpAlertPrefab) {
+    UIAlert* alert = Alert(powerUpAlertPrefab, alertPlacement, powerUp->powerUpName);
+    alert->SetDetail(powerUp->description);
+  } else {
+    ShowAlert(powerUp->powerUpName);
+  }
   powerUp->onPowerUpWornOff.Add(this, &HUDController::PowerUpWornOffHandler);
   RedrawPowerUps();
 }
@@ -158,21 +182,34 @@ void HUDController::PowerUpWornOffHandler(BasePowerUp* powerUp) {
 }
 
 WB_REGISTER_COMPONENT(HUDController, "HUDController") {
-  t.WB_FIELD(enemySpawner)
-      .WB_FIELD(player)
-      .WB_FIELD(rewardController)
+  // Required in the order its wake once checked them, so the first missing is named.
+  t.WB_FIELD(player)
+      .Required()
       .WB_FIELD(postVolume)
+      .Required()
       .WB_FIELD(bodyCountText)
+      .Required()
+      .WB_FIELD(bossHealthUI)
+      .Required()
       .WB_FIELD(slowMotionMeter)
+      .Required()
+      .WB_FIELD(lowHealthIndicator)
+      .Required()
+      .WB_FIELD(screenFlashAnimator)
+      .Required()
+      .WB_FIELD(bossHealthBar)
+      .Required()
+      .WB_FIELD(powerUpsContainer)
+      .Required()
+      .WB_FIELD(rewardController)
+      .Required()
+      .WB_FIELD(enemySpawner)
+      .Required()
       .WB_FIELD(alertPlacement)
       .WB_FIELD(smallAlertPlacement)
-      .WB_FIELD(lowHealthIndicator)
-      .WB_FIELD(powerUpsContainer)
-      .WB_FIELD(screenFlashAnimator)
-      .WB_FIELD(bossHealthUI)
-      .WB_FIELD(bossHealthBar)
       .WB_FIELD(alertPrefab)
       .WB_FIELD(smallAlertPrefab)
+      .WB_FIELD(powerUpAlertPrefab)
       .Op("ShowAlert", &HUDController::ShowAlert)
       .Op("ShowSmallAlert", &HUDController::ShowSmallAlert)
       .Op("RedrawPowerUps", &HUDController::RedrawPowerUps);

@@ -36,13 +36,6 @@ bool Shown(const engine::Ref<engine::Object>& object) {
   return o && o->ActiveSelf();
 }
 
-// Scene data sets these references; a missing one is a clear error rather than a crash.
-template <class T>
-T& Need(const engine::Ref<T>& ref, const char* field) {
-  if (T* p = ref.get()) return *p;
-  throw std::runtime_error(engine::Format("LevelController: {0} is not set", field));
-}
-
 }  // namespace
 
 void LevelController::OnEnable() {
@@ -261,8 +254,11 @@ WB_REGISTER_COMPONENT(LevelController, "LevelController") {
       .WB_FIELD(OnGameOver)
       .WB_FIELD(OnVictory)
       .WB_FIELD(rewardSystem)
+      .Required()
       .WB_FIELD(playerLivingBeing)
+      .Required()
       .WB_FIELD(playerController)
+      .Required()
       .Op("PauseGameplay", &LevelController::PauseGameplay)
       .Op("UnPauseGameplay", &LevelController::UnPauseGameplay)
       .Op("RestartLevel", &LevelController::RestartLevel)

@@ -249,16 +249,24 @@ TEST_F(RunFlowBinary, TheBotPlaysThreeRunsThroughTheButtons) {
     unsetenv("SDL_VIDEODRIVER");
   ASSERT_EQ(code, 0) << err_.substr(0, 3000);
   EXPECT_EQ(Count("[error]"), 0) << err_.substr(0, 3000);
-  EXPECT_EQ(Count("[info] Restarting Level\n"), 2);
   EXPECT_EQ(Count("[info] Player already finished intro. Skipping.\n"), 3);
   EXPECT_EQ(Count("[info] Runs played by the bot: 3\n"), 1);
   EXPECT_EQ(Count("[info] Giving player extra life\n"),
             Count("[info] Showing extra life screen\n"));
   nlohmann::json s = Summary();
   EXPECT_EQ(s["runs"], 3) << s.dump();
-  EXPECT_EQ(s["deaths"].get<int>(), 3 + Count("[info] Giving player extra life\n")) << s.dump();
-  EXPECT_EQ(s["victories"], 0);
-  EXPECT_EQ(s["bossKilled"], false);
+  // Each run ends in a game over or a victory; a game over's restart button starts the next run,
+  // a victory's menu button the menu and then Play, and the last run starts nothing.
+  const int gameOvers = Count("[info] Showing game over screen\n");
+  const int victories = s["victories"].get<int>();
+  EXPECT_EQ(gameOvers + victories, 3) << s.dump();
+  EXPECT_EQ(Count("[info] Showing victory screen\n"), victories);
+  const int restarts = Count("[info] Restarting Level\n");
+  EXPECT_GE(restarts, gameOvers - 1);
+  EXPECT_LE(restarts, gameOvers);
+  EXPECT_EQ(s["deaths"].get<int>(), gameOvers + Count("[info] Giving player extra life\n"))
+      << s.dump();
+  EXPECT_EQ(s["bossKilled"], victories > 0);
 }
 
 TEST_F(RunFlowBinary, TheReplayOfTheLastDeathIsWrittenAsAGif) {

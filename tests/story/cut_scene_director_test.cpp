@@ -369,6 +369,25 @@ TEST(IntroScript, TheFirstGoblinHitsHardInTheIntroAndLikeAnyGoblinOnceItIsDone) 
   EXPECT_FLOAT_EQ(melee(a)->knockBackForce, plainMelee->knockBackForce);
 }
 
+TEST(IntroScript, AGameOverInTheFightSaysTheStoryPicksUpThere) {
+  for (const bool finished : {false, true}) {
+    IntroArena a(finished, true);
+    RunFrames(a.world, 61);
+    if (!finished) {
+      a.ReadToTheEnd();  // step 7
+      RunFrames(a.world, 49);
+      ASSERT_TRUE(engine::ClickAtPath(a.world, kTip));
+    }
+    a.heroHealth->TakeDamage(100);
+    Object* screen = a.world.FindByPath("Screens/GameOverScreen");
+    for (int i = 0; i < 300 && !screen->ActiveSelf(); ++i) RunFrames(a.world, 1);
+    ASSERT_TRUE(screen->ActiveSelf()) << finished;
+    EXPECT_EQ(a.world.FindByPath("Screens/GameOverScreen/Panel/IntroNote")->ActiveSelf(),
+              !finished);
+    EXPECT_EQ(a.world.FindByPath("Screens/GameOverScreen/Panel/Best")->ActiveSelf(), finished);
+  }
+}
+
 TEST(IntroScript, AMedkitCollectedDuringTheDialogueDoesNotHoldTheStoryUp) {
   LogCapture log;
   IntroArena a(false, true);

@@ -1,5 +1,7 @@
 #include "platform/core/component.h"
 
+#include <stdexcept>
+
 #include "platform/core/log.h"
 #include "platform/core/pool.h"
 #include "platform/core/reflection.h"
@@ -53,6 +55,10 @@ void Component::LateUpdate() {
 void Component::PhysicsStep() {
   noPhysicsStep_ = true;
   object_->GetWorld()->MarkFrameListsDirty();
+}
+
+void Component::ThrowNotSet(std::string_view what) const {
+  throw std::runtime_error(Format("{0}: {1} is not set", TypeName(), what));
 }
 
 std::string_view Component::TypeName() const {

@@ -18,6 +18,10 @@ void ComponentIndex::Add(Component* c) {
     index = static_cast<std::uint32_t>(buckets_.size());
     buckets_.push_back(TypeBucket{type, {}, false});
     buckets_.back().items.reserve(64);
+    if (const TypeInfo* info = Reflection::TypeOf(typeid(*c)))
+      info->ForEachField([&](const FieldInfo& f) {
+        if (f.required) buckets_.back().required.push_back(&f);
+      });
     bucketOf_.Insert(type, index);
   }
   TypeBucket& b = buckets_[index];
@@ -43,6 +47,13 @@ void ComponentIndex::Compact() {
     for (std::size_t i = 0; i < b.items.size(); ++i)
       b.items[i]->bucketSlot_ = static_cast<std::uint32_t>(i);
   }
+}
+
+const FieldInfo* ComponentIndex::MissingRequiredField(const Component* c) const {
+  if (!c->inBucket_) return nullptr;
+  for (const FieldInfo* f : buckets_[c->bucket_].required)
+    if (!f->isSet(*c)) return f;
+  return nullptr;
 }
 
 ComponentIndex::Matches& ComponentIndex::MatchesOf(const std::type_info& type) {

@@ -12,6 +12,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/pool.h"
+#include "platform/core/reflection.h"
 #include "platform/core/type_cast.h"
 #include "platform/core/type_map.h"
 
@@ -27,6 +28,8 @@ class ComponentIndex {
   // Leaves a hole until Compact.
   void Remove(Component* c);
   void Compact();
+  // The first required reference (see FieldInfo) that the component leaves empty, or null.
+  const FieldInfo* MissingRequiredField(const Component* c) const;
 
   // Every component that is a T and not destroyed, grouped by dynamic type, into a list the
   // caller keeps (cleared first).
@@ -61,6 +64,7 @@ class ComponentIndex {
     const std::type_info* type = nullptr;
     PoolVector<Component*> items;
     bool holes = false;
+    std::vector<const FieldInfo*> required;  // its type's required references
   };
   // Per queried type: the buckets whose type is one, and those not yet known (empty when
   // looked at).

@@ -235,7 +235,11 @@ void World::WakeAndEnable(Component* c) {
   if (c->destroyed_ || !c->object_->activeInHierarchy_) return;
   if (!c->woken_) {
     c->woken_ = true;
-    SafeCall(c, "Wake", [c] { c->Wake(); });
+    if (const FieldInfo* missing = index_.MissingRequiredField(c)) {
+      SafeCall(c, "Wake", [c, missing] { c->ThrowNotSet(missing->name); });
+    } else {
+      SafeCall(c, "Wake", [c] { c->Wake(); });
+    }
   }
   if (c->enabled_ && !c->enableNotified_ && !c->destroyed_ && c->object_->activeInHierarchy_) {
     c->SetEnableNotified(true);

@@ -33,6 +33,8 @@ class FieldAccess {
   virtual void Load(void* owner, const Json& j, LoadContext& ctx) const = 0;
   // Rewrites references into a copied template; only called for remappable fields.
   virtual void Remap(void* owner, const RemapTable& table) const = 0;
+  // The field's value as a number, for fields declared with a range; none for other types.
+  virtual std::optional<double> Number(const void* owner) const = 0;
 };
 
 void LoadRecordFields(const RecordInfo& info, void* record, const Json& j, LoadContext& ctx);
@@ -241,6 +243,13 @@ class MemberField final : public FieldAccess {
   void Remap(void* owner, const RemapTable& table) const override {
     if constexpr (FieldCodec<M>::kRemappable) FieldCodec<M>::Remap(Self(owner)->*member_, table);
   }
+  std::optional<double> Number(const void* owner) const override {
+    if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+      return static_cast<double>(Self(const_cast<void*>(owner))->*member_);
+    } else {
+      return std::nullopt;
+    }
+  }
 
  private:
   static Owner* Self(void* owner) {
@@ -253,6 +262,11 @@ class MemberField final : public FieldAccess {
   M C::*member_;
 };
 
+template <class M>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
 template <class Owner, bool kComponent, class M, class C>
 FieldInfo MakeFieldInfo(std::string name, M C::*member) {
   static_assert(std::is_base_of_v<C, Owner>);
@@ -260,6 +274,11 @@ FieldInfo MakeFieldInfo(std::string name, M C::*member) {
   f.name = std::move(name);
   f.access = std::make_shared<MemberField<Owner, M, C, kComponent>>(member);
   f.remappable = FieldCodec<M>::kRemappable;
+  if constexpr (kComponent && IsRef<M>::value) {
+    f.isSet = [member](const Component& c) {
+      return static_cast<bool>(static_cast<const Owner&>(c).*member);
+    };
+  }
   return f;
 }
 

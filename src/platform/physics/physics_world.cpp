@@ -18,6 +18,8 @@ constexpr int kPositionIterations = 3;
 constexpr float kMinHalfExtent = b2_linearSlop;
 // Inertia about the centre, per unit mass, of a body whose colliders are all but points.
 constexpr float kMinInertiaPerMass = 1e-4f;
+// How much a refitted circle may grow before its broad-phase box is refitted again.
+constexpr float kRefitRoom = 0.1f;
 
 // Changes whenever a transform between t and stop (stop excluded) changes its local values.
 std::uint32_t ChainVersion(const Transform& t, const Transform* stop) {
@@ -192,8 +194,8 @@ PhysicsSystem::Impl::Impl(PhysicsSystem* o) : owner(o) {
   for (auto& list : sweptByCategory) list.reserve(1024);
   touching.reserve(2048);
   touchingNow.reserve(2048);
-  gridItems.reserve(2048);
-  gridLinks.reserve(8192);
+  gridItems.reserve(4096);
+  gridLinks.reserve(16384);
   gridHeads.assign(kGridBuckets, -1);
   gridLarge.reserve(256);
 }
@@ -508,9 +510,25 @@ void PhysicsSystem::Impl::ApplyInPlace(ColliderRecord& r, const ShapeInputs& now
   r.inputs = now;
   if (geometry || now.density != old.density)
     if (BodyRecord* br = RecordOf(r.rb)) UpdateMass(*br);
-  // Re-placing the body at the same spot makes Box2D refit the fixture's broad-phase box;
-  // its contacts stay, so a trigger that grows does not begin again with what it touches.
-  if (geometry) r.body->SetTransform(r.body->GetPosition(), r.body->GetAngle());
+  if (geometry) Refit(r);
+}
+
+// Re-placing the body at the same spot makes Box2D refit the fixture's broad-phase box; its
+// contacts stay, so a trigger that grows does not begin again with what it touches. A shape
+// still inside the box Box2D keeps for it needs none: Box2D tests the shape itself against
+// everything near that box. A circle is refitted with room to grow (a pulsing pick-up), so
+// that its next few frames need none either.
+void PhysicsSystem::Impl::Refit(ColliderRecord& r) {
+  b2Fixture* f = r.fixture;
+  if (!r.body->IsEnabled()) return;  // no box: enabling the body makes one
+  b2AABB now;
+  f->GetShape()->ComputeAABB(&now, r.body->GetTransform(), 0);
+  if (f->GetAABB(0).Contains(now)) return;
+  b2Shape* shape = f->GetShape();
+  const float radius = shape->m_radius;
+  if (shape->GetType() == b2Shape::e_circle) shape->m_radius = radius * (1 + kRefitRoom);
+  r.body->SetTransform(r.body->GetPosition(), r.body->GetAngle());
+  shape->m_radius = radius;
 }
 
 void PhysicsSystem::Impl::Refresh(Collider2D* c) {

@@ -157,6 +157,7 @@ struct PhysicsSystem::Impl : b2ContactListener {
   enum class Change { None, InPlace, Rebuild };
   Change Compare(const ColliderRecord& r, const ShapeInputs& now) const;
   void ApplyInPlace(ColliderRecord& r, const ShapeInputs& now);
+  void Refit(ColliderRecord& r);
   void ApplyTuning(BodyRecord& r, const BodyTuning& t);
   void PlaceFromTransform(BodyRecord& r, std::uint32_t version);
   // Writes the body's placement into the transform (all: also what did not change).

@@ -49,7 +49,7 @@ struct Store {
   Changes written;       // what the last write applied
   bool writtenCleared = false;
   Values merged;  // working room of a write
-  std::string fileText, readError;
+  std::string fileText, readError, folderScratch;
   Key key;
   bool folderMade = false;  // made, or found there, by this program's first write
   std::string text, path, lockPath, tmpPath, tmpPrefix;
@@ -179,6 +179,21 @@ bool ParsePlain(std::string_view t, Values* out, Key* key) {
     space();
     return i == t.size();
   }
+}
+
+// Makes the folder and those on its way, as mkdir -p does, in `scratch` (reserved by
+// SetFolder): the first write, which makes a new data folder, may come in the middle of play.
+bool MakeFolders(const std::string& folder, std::string& scratch) {
+  scratch.assign(folder);
+  for (std::size_t i = 1; i < scratch.size(); ++i) {
+    if (scratch[i] != '/') continue;
+    scratch[i] = '\0';
+    ::mkdir(scratch.c_str(), 0755);  // one that is there already is fine
+    scratch[i] = '/';
+  }
+  ::mkdir(scratch.c_str(), 0755);
+  struct stat st;
+  return ::stat(scratch.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string DamagedName(const std::string& path) {
@@ -357,6 +372,7 @@ void Settings::SetFolder(std::string folder) {
   s.lockPath = s.path + ".lock";
   s.tmpPrefix = s.path.empty() ? std::string() : fs::path(s.path).filename().string() + ".tmp-";
   s.tmpPath.reserve(s.path.size() + 16);
+  s.folderScratch.reserve(s.folder.size() + 1);
   s.text.reserve(4096);
   // A write reads the file again; the read asks for twice the file's size, at least 4 KiB.
   s.fileText.reserve(16384);
@@ -501,11 +517,7 @@ void Settings::Save(int lockAttempts) {
   Store& s = S();
   if (s.path.empty() || s.keepFile) return;
   const std::string& path = s.path;
-  auto makeFolder = [&s] {
-    std::error_code ec;
-    fs::create_directories(s.folder, ec);
-    s.folderMade = !ec;
-  };
+  auto makeFolder = [&s] { s.folderMade = MakeFolders(s.folder, s.folderScratch); };
   if (!s.folderMade) makeFolder();
   std::string error;
   bool busy = false;

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "platform/core/files.h"
+#include "platform/core/heap_count.h"
 #include "test_support.h"
 
 namespace {
@@ -323,6 +324,36 @@ TEST_F(SettingsTest, ALockHeldByAnotherGameDefersTheWriteWithoutAnError) {
   EXPECT_EQ(nlohmann::json::parse(ReadAll(path)),
             nlohmann::json::parse(R"({"A": 1, "B": 2, "Before": 1})"));
   EXPECT_EQ(log.Errors(), 0) << log.Joined();
+}
+
+// Progress is written in the middle of play (the tutorial's flags, the crossbow at a victory),
+// where the game takes nothing from the heap: neither making a new data folder nor merging
+// another game's keys may.
+TEST_F(SettingsTest, AWriteInPlayTakesNothingFromTheHeap) {
+  Settings::SetInt("WarmUp", 1);  // the small pool's first blocks for keys and nodes
+  struct Case {
+    const char* name;
+    std::string folder;
+    const char* other;  // another game's file there, or null
+  };
+  const Case cases[] = {
+      {"a data folder made by the first write", dir_ + "/new/data", nullptr},
+      {"another game's keys merged", dir_ + "/shared", R"({"Other": 3, "WarmUp": 2})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.other) {
+      fs::create_directories(c.folder);
+      std::ofstream(c.folder + "/settings.json") << c.other;
+    }
+    Settings::SetFolder(c.folder);
+    Settings::GetInt("WB_IntroPart1Played");  // read at the start, before play
+    const std::uint64_t before = engine::HeapCount::ThisThread();
+    Settings::SetInt("WB_IntroPart1Played", 1);
+    EXPECT_EQ(engine::HeapCount::ThisThread() - before, 0u);
+    EXPECT_NE(ReadAll(c.folder + "/settings.json").find("\"WB_IntroPart1Played\": 1"),
+              std::string::npos);
+  }
 }
 
 TEST_F(SettingsTest, AFailedWriteIsRetriedAtTheNextWriteAndAtExit) {
