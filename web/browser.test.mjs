@@ -252,6 +252,47 @@ describe('the game in a phone browser', () => {
     await context.close();
   });
 
+  test('two tabs keep each other\'s settings, and a reload at once after a write keeps it',
+    async () => {
+      const context = await browser.newContext(phone);
+      const ready = async (game) => {
+        await game.goto('?scene=EngineDemo');
+        await game.page.waitForFunction(() => window.Module && Module.wbSetting);
+      };
+      const a = await GamePage.open(context);
+      const b = await GamePage.open(context);
+      await ready(a);
+      await ready(b);  // both have read the settings before either writes
+      await a.page.evaluate(() => Module.wbSetting('WB_WeaponCrossbowUnlocked', 1));
+      await a.page.evaluate(() => Module.wbStorageIdle());
+      await b.page.evaluate(() => Module.wbSetting('WB_IntroFinished', 1));
+      await b.reload();  // no waiting for the write to reach IndexedDB
+      await b.page.waitForFunction(() => window.Module && Module.wbSetting);
+      for (const key of ['WB_WeaponCrossbowUnlocked', 'WB_IntroFinished'])
+        assert.equal(await b.page.evaluate((k) => Module.wbSetting(k), key), 1, key);
+      a.assertNoErrors();
+      b.assertNoErrors();
+      await context.close();
+    });
+
+  test('an address that ends the game at once says so instead of loading', async () => {
+    const cases = [
+      ['?help', /usage: whirlboom/],
+      ['?log-level=off&scene=NoSuch', /The game stopped \(exit code 1\)/],
+      ['?data-dir=/saves', /--data-dir cannot be used in the browser/],
+      ['?headless&scene=EngineDemo', /Playing without a picture/],
+    ];
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    for (const [query, shown] of cases) {
+      await game.goto(query);
+      await game.page.waitForFunction(
+        (source) => new RegExp(source).test(document.getElementById('status').textContent),
+        shown.source);
+    }
+    await context.close();
+  });
+
   test('without IndexedDB the game warns and goes on with its settings in memory', async () => {
     const context = await browser.newContext(phone);
     // As in a private window that refuses storage.

@@ -7,7 +7,8 @@ mergeInto(LibraryManager.library, {
     box: {left: 0, top: 0, width: 0, height: 0},  // the canvas, CSS pixels
     audioWasRunning: false,
     syncing: false,
-    syncAgain: false,
+    pending: 0,
+    db: null,
     idleWaiters: [],
 
     audioContext: function () {
@@ -151,29 +152,106 @@ mergeInto(LibraryManager.library, {
     if (status) status.hidden = true;
   },
 
-  // Copies the settings folder to IndexedDB; writes that come during a copy are taken by
-  // one more copy after it.
-  wb_storage_sync__deps: ['$WbPage', '$FS'],
-  wb_storage_sync: function () {
-    if (WbPage.syncing) {
-      WbPage.syncAgain = true;
-      return;
-    }
-    WbPage.syncing = true;
-    var done = function (error) {
-      if (error) {
-        var why = error.message || (error.errno !== undefined ? 'error ' + error.errno : error);
-        WbPage.withText(Module['_wbStorageSyncFailed'], String(why));
+  // Applies one write's changes to the lasting copy of the settings file in IndexedDB, in one
+  // transaction that reads the file as it is there now: another tab's keys stay, as another
+  // game's do on a desktop. The transaction starts at once, so a reload right after a write
+  // finds it done; writes that come meanwhile queue behind it, in order. The entries have
+  // the shape the browser's file system keeps (web/storage.js reads them at the start).
+  wb_storage_write__deps: ['$WbPage', '$IDBFS'],
+  wb_storage_write: function (pathPointer, changesPointer) {
+    var path = UTF8ToString(pathPointer);
+    var changes = JSON.parse(UTF8ToString(changesPointer));
+    var failed = function (error) {
+      var why = (error && (error.message || error.name)) || String(error);
+      WbPage.withText(Module['_wbStorageSyncFailed'], String(why));
+    };
+    var finished = function () {
+      WbPage.pending -= 1;
+      if (WbPage.pending === 0) {
+        WbPage.syncing = false;
+        WbPage.idleWaiters.splice(0).forEach(function (resolve) { resolve(); });
       }
-      if (WbPage.syncAgain) {
-        WbPage.syncAgain = false;
-        FS.syncfs(false, done);
+    };
+    WbPage.pending = (WbPage.pending || 0) + 1;
+    WbPage.syncing = true;
+    // Also noted in localStorage, which keeps it at once: a reload that cuts the transaction
+    // short finds it there, and web/storage.js applies it at the next start.
+    var note = 'wb-settings-pending-' + Date.now() + '-' + Math.random().toString(36).slice(2);
+    try {
+      localStorage.setItem(note, JSON.stringify({path: path, changes: changes}));
+    } catch (e) {
+      note = null;
+    }
+    var forget = function () {
+      if (!note) return;
+      try {
+        localStorage.removeItem(note);
+      } catch (e) {
+        // Applied once more at the next start: the same keys, the same values.
+      }
+    };
+    var apply = function (db) {
+      var transaction;
+      try {
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      } catch (e) {
+        failed(e);
+        finished();
         return;
       }
-      WbPage.syncing = false;
-      WbPage.idleWaiters.splice(0).forEach(function (resolve) { resolve(); });
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      var now = new Date();
+      // The folders on the way, as the file system lists them below its mount point.
+      var mount = '/libsdl';
+      var parts = path.slice(mount.length + 1).split('/');
+      for (var i = 1; i < parts.length; ++i)
+        store.put({timestamp: now, mode: 16877}, mount + '/' + parts.slice(0, i).join('/'));
+      var request = store.get(path);
+      request.onsuccess = function () {
+        var values = {};
+        var entry = request.result;
+        if (entry && entry.contents && !changes.cleared) {
+          try {
+            var text = new TextDecoder().decode(entry.contents);
+            var parsed = JSON.parse(text);
+            if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) values = parsed;
+          } catch (e) {
+            // A damaged copy is replaced by what this tab knows.
+          }
+        }
+        Object.keys(changes.set).forEach(function (key) { values[key] = changes.set[key]; });
+        changes.deleted.forEach(function (key) { delete values[key]; });
+        var keys = Object.keys(values).sort();
+        var lines = keys.map(function (key) {
+          return '  ' + JSON.stringify(key) + ': ' + values[key];
+        });
+        var body = keys.length ? '{\n' + lines.join(',\n') + '\n}\n' : '{}\n';
+        store.put({timestamp: now, mode: 33188, contents: new TextEncoder().encode(body)}, path);
+        if (transaction.commit) transaction.commit();
+      };
+      transaction.oncomplete = function () {
+        forget();
+        finished();
+      };
+      transaction.onabort = transaction.onerror = function (event) {
+        if (event && event.preventDefault) event.preventDefault();
+        failed(transaction.error || 'the write was abandoned');
+        if (event.type === 'abort') finished();
+      };
     };
-    FS.syncfs(false, done);
+    if (WbPage.db) {
+      apply(WbPage.db);
+      return;
+    }
+    IDBFS.getDB('/libsdl', function (error, db) {
+      if (error) {
+        failed(error);
+        finished();
+        return;
+      }
+      WbPage.db = db;
+      apply(db);
+    });
   },
 
   // A file for the player: the system's share sheet where the browser offers one for files

@@ -29,7 +29,9 @@ void wb_page_install();
 // drawable pixels.
 void wb_page_metrics(float* out);
 void wb_page_first_frame();
-void wb_storage_sync();
+// Applies a write's changes (Settings::LastWriteChanges) to the browser's lasting copy of the
+// file at `path`.
+void wb_storage_write(const char* path, const char* changes);
 void wb_open_url(const char* url);
 void wb_gl_restore_extensions();
 // Shares or downloads a file of the in-memory file system, then removes it; answers through
@@ -163,7 +165,8 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
 
 void InstallWebPage(Runtime& runtime) {
   wb_page_install();
-  Settings::SetWriteHook([] { wb_storage_sync(); });
+  Settings::SetWriteHook(
+      [] { wb_storage_write(Settings::FilePath().c_str(), Settings::LastWriteChanges().c_str()); });
   UrlOpener::SetHandler([](std::string_view url) {
     wb_open_url(std::string(url).c_str());
     return true;
