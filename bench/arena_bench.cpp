@@ -7,7 +7,9 @@
 // nothing of ours attached, which is then stepped by itself in the same state.
 // The yardstick is that bare step: the same bodies, shapes, flags and placements, kept up to
 // date in place as the game keeps its own, so it does no work the game's step does not
-// (no bodies remade each frame) and leaves out all that is ours. Counters: the game frame's
+// (no bodies remade each frame) and leaves out all that is ours. The shots, which the game
+// moves and sweeps itself, are Box2D bodies there, as Box2D would have them: dynamic bodies
+// with a trigger circle, stepped with the rest. Counters: the game frame's
 // median and 99th percentile, Box2D's median, their ratio, heap allocations per game frame.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -59,7 +61,8 @@ class Box2DMirror {
 
   b2World& World() { return world_; }
 
-  void Sync(const b2World& game) {
+  // A body the game moves itself (a shot) is stepped here by Box2D as Box2D would: enabled.
+  void Sync(const b2World& game, const PhysicsSystem& physics) {
     world_.SetAllowSleeping(game.GetAllowSleeping());
     world_.SetContinuousPhysics(game.GetContinuousPhysics());
     world_.SetWarmStarting(game.GetWarmStarting());
@@ -84,7 +87,8 @@ class Box2DMirror {
         m->SetTransform(g->GetPosition(), g->GetAngle());
       m->SetLinearVelocity(g->GetLinearVelocity());
       m->SetAngularVelocity(g->GetAngularVelocity());
-      if (m->IsEnabled() != g->IsEnabled()) m->SetEnabled(g->IsEnabled());
+      const bool enabled = g->IsEnabled() || physics.IsShot(g);
+      if (m->IsEnabled() != enabled) m->SetEnabled(enabled);
       if (m->IsAwake() != g->IsAwake()) m->SetAwake(g->IsAwake());
     }
     for (auto it = bodies_.begin(); it != bodies_.end();) {
@@ -174,7 +178,7 @@ class Box2DMirror {
     def.bullet = g->IsBullet();
     def.allowSleep = g->IsSleepingAllowed();
     def.awake = g->IsAwake();
-    def.enabled = g->IsEnabled();
+    def.enabled = false;  // set by Sync
     b2Body* m = world_.CreateBody(&def);
     // Box2D puts each new fixture first: made last to first, the copy's list runs in the
     // same order as the game's, so that fixtures pair up one to one.
@@ -277,8 +281,9 @@ void BM_ArenaCrowdedFrame(benchmark::State& state) {
   box2dMs.reserve(1 << 16);
   std::uint64_t allocations = 0;
   PhysicsSystem& physics = arena.world.GetService<PhysicsSystem>();
-  std::vector<double> insideMs;
+  std::vector<double> insideMs, buildMs;
   insideMs.reserve(1 << 16);
+  buildMs.reserve(1 << 16);
   long long enemies = 0, kills = arena.spawner->enemiesKilled(), frames = 0;
   for (auto _ : state) {
     arena.TopUp();
@@ -286,13 +291,14 @@ void BM_ArenaCrowdedFrame(benchmark::State& state) {
     const double insideBefore = physics.Box2DSeconds();
     const auto a = Clock::now();
     arena.world.RunFrame(1.0f / 60);
+    const auto built = Clock::now();
     arena.builder.Build(arena.world, 540, 960);
     const auto b = Clock::now();
     allocations += HeapCount::ThisThread() - allocationsBefore;
     const double ms = std::chrono::duration<double, std::milli>(b - a).count();
     state.SetIterationTime(ms / 1000);
 
-    mirror.Sync(*game);
+    mirror.Sync(*game, physics);
     const auto c = Clock::now();
     mirror.World().Step(kPhysicsBaseStep, 8, 3);
     const auto d = Clock::now();
@@ -300,6 +306,7 @@ void BM_ArenaCrowdedFrame(benchmark::State& state) {
       frameMs.push_back(ms);
       box2dMs.push_back(std::chrono::duration<double, std::milli>(d - c).count());
       insideMs.push_back((physics.Box2DSeconds() - insideBefore) * 1000);
+      buildMs.push_back(std::chrono::duration<double, std::milli>(b - built).count());
     }
     enemies += arena.LiveEnemies();
     ++frames;
@@ -312,6 +319,8 @@ void BM_ArenaCrowdedFrame(benchmark::State& state) {
   // bare world does the same work.
   state.counters["box2d_in_frame_ms"] = Percentile(insideMs, 0.5);
   state.counters["ratio"] = box2d50 > 0 ? frame50 / box2d50 : 0;
+  // The part of the frame that builds the sprites' quads (the CPU half of drawing).
+  state.counters["build_ms"] = Percentile(buildMs, 0.5);
   state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
   state.counters["goblins"] = static_cast<double>(enemies) / static_cast<double>(frames);
   state.counters["kills/s"] = static_cast<double>(arena.spawner->enemiesKilled() - kills) * 60 /

@@ -10,8 +10,9 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/data/assets.h"
 #include "platform/data/loader.h"
-#include "platform/services/consent.h"
+#include "platform/screens/consent.h"
 #include "platform/storage/settings.h"
 
 namespace {
@@ -69,5 +70,29 @@ void LoadMenuAgain(benchmark::State& state) {
   }
 }
 BENCHMARK(LoadMenuAgain)->Unit(benchmark::kMillisecond);
+
+// Reading a data file grows with its size alone, whatever its shape. Goal: 1 MB well under a
+// second (a file of many small objects once took 25 s, the time growing with its square).
+void ParseJsonOfShape(benchmark::State& state, const char* shape) {
+  const std::size_t target = static_cast<std::size_t>(state.range(0));
+  std::string text = "{";
+  for (int i = 0; text.size() < target; ++i) {
+    if (i) text += ",";
+    text += "\"k" + std::to_string(i) + "\": ";
+    text += shape;
+  }
+  text += "}";
+  for (auto _ : state) benchmark::DoNotOptimize(ParseJsonText(text, "bench.json"));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(ParseJsonOfShape, integers, "1")
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseJsonOfShape, small_objects, "{\"a\": [1]}")
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Arg(3 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,8 +8,7 @@
 #   --tutorial  start from an empty data folder, so the run begins with the intro; the table
 #               then says whether the intro's first fight was won (its goblin dead)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${WB_BUILD_DIR:-$root/build}"
+source "$(dirname "$0")/lib.sh"
 skill=expert
 tutorial=0
 seeds=()
@@ -25,7 +24,7 @@ while [ $# -gt 0 ]; do
        seeds+=("$1"); shift ;;
   esac
 done
-WB_JOBS="${WB_JOBS:-4}" "$root/scripts/build.sh" --target whirlboom >/dev/null
+"$root/scripts/build.sh" --target whirlboom >/dev/null
 bin="$build/whirlboom"
 [ ${#seeds[@]} -gt 0 ] || seeds=($(seq 1 20))
 parallel="${WB_BALANCE_JOBS:-4}"
@@ -33,8 +32,7 @@ parallel="${WB_BALANCE_JOBS:-4}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/wb-balance-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+wb_headless
 
 play() {  # play SEED: writes $work/SEED.out, .err and .rc
   local seed="$1" data="$work/data-$1" rc=0

@@ -8,11 +8,9 @@
 # by their versions, emscripten's and this recipe's, so only a change of those rebuilds it
 # (SDL's configure is the slow part: every check starts the compiler).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/lib.sh"
 out="${WB_WEB_DIR:-$root/build-web}"
 cache="${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/whirlboom"
-jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-[ "$jobs" -gt 8 ] && jobs=8
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)

@@ -10,12 +10,13 @@ if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
 fi
 minutes="$1"
 shift
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${WB_ASAN_BUILD_DIR:-$root/build-asan}"
+source "$(dirname "$0")/lib.sh"
+build="$asan_build"
 # shellcheck source=sanitizer_env.sh
 source "$root/scripts/sanitizer_env.sh"
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_loader fuzz_settings fuzz_input_script fuzz_command_line)
+[ ${#targets[@]} -eq 0 ] &&
+  targets=(fuzz_loader fuzz_settings fuzz_input_script fuzz_command_line fuzz_data_files)
 wb_sanitizer_build "$build" --target "${targets[@]}" wb_keep_gl_driver_loaded
 wb_sanitizer_env "$build" "$build/fuzz/reports"
 
@@ -23,7 +24,9 @@ pids=()
 for t in "${targets[@]}"; do
   work="$build/fuzz/$t"
   mkdir -p "$work/corpus" "$work/artifacts"
-  "$build/tests/fuzz/$t" -max_total_time=$((minutes * 60)) -timeout=25 -print_final_stats=1 \
+  # Inputs up to a settings file's size limit, so that a cost growing faster than the input shows.
+  "$build/tests/fuzz/$t" -max_total_time=$((minutes * 60)) -timeout=25 -max_len=1100000 \
+    -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$work/corpus" "$root/tests/fuzz/corpus/$t" \
     >"$work/log.txt" 2>&1 &
   pids+=($!)

@@ -8,11 +8,11 @@ if [ $# -lt 1 ]; then
   echo "usage: scripts/render_sounds.sh OUT_DIR [CLIP...]" >&2
   exit 2
 fi
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/lib.sh"
 build="$root/build-sounds"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWB_BUILD_TESTS=OFF \
     -DWB_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --parallel "${WB_JOBS:-2}" --target render_audio >/dev/null
+cmake --build "$build" --parallel "$jobs" --target render_audio >/dev/null
 exec "$build/render_audio" "$@"

@@ -1,4 +1,5 @@
-# Sourced by the scripts that run the sanitizer build (test_sanitized.sh, soak.sh, fuzz.sh).
+# Sourced, after lib.sh (its $root and $jobs), by the scripts that run the sanitizer build
+# (test_sanitized.sh, soak.sh, fuzz.sh).
 #   wb_sanitizer_build BUILD_DIR [ARGS]     - configures (clang, AddressSanitizer and
 #     UndefinedBehaviorSanitizer, the fuzz targets, no benchmarks) and builds; ARGS go to the
 #     build, for example --target whirlboom.
@@ -8,11 +9,8 @@
 #     mapped so that its leaks can be told apart from ours.
 #   wb_sanitizer_reports REPORT_DIR        - prints every report found; fails when there is one.
 wb_sanitizer_build() {
-  local build="$1" root jobs
+  local build="$1"
   shift
-  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-  jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-  [ "$jobs" -gt 8 ] && jobs=8
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DWB_SANITIZE=ON -DWB_FUZZ=ON -DWB_BUILD_BENCH=OFF \
     -DWB_FUZZ_SMOKE_SECONDS="${WB_FUZZ_SMOKE_SECONDS:-20}" >/dev/null
@@ -31,7 +29,7 @@ wb_sanitizer_env() {
   rm -rf "$reports"
   mkdir -p "$reports"
   reports="$(cd "$reports" && pwd)"
-  export ASAN_OPTIONS="log_path=$reports/report:detect_leaks=1:check_initialization_order=1"
+  export ASAN_OPTIONS="log_path=$reports/report:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="log_path=$reports/report:print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
   export LD_PRELOAD="$shim${LD_PRELOAD:+:$LD_PRELOAD}"

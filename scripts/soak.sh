@@ -3,15 +3,17 @@
 # bot plays back to back, one process per seed (1, 2, 3, ...) of $WB_SOAK_SECONDS game seconds
 # (default 600), and within it run after run when the game offers --runs. A line per process
 # shows frames, runs, error lines, leaked bytes and the live objects at its end and at most;
-# the totals follow. Fails on any error line, leak, sanitizer report or crash.
+# the totals follow. First a short headless game of the plain build (build/, or $WB_BUILD_DIR)
+# runs under valgrind, which sees what the sanitizers' own build cannot: the plain binary's
+# memory use as it ships. Fails on any error line, leak, sanitizer or valgrind report or crash.
 set -euo pipefail
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]] || [ "$1" -lt 1 ]; then
   echo "usage: scripts/soak.sh MINUTES" >&2
   exit 2
 fi
 minutes="$1"
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${WB_ASAN_BUILD_DIR:-$root/build-asan}"
+source "$(dirname "$0")/lib.sh"
+build="$asan_build"
 seconds="${WB_SOAK_SECONDS:-600}"
 # shellcheck source=sanitizer_env.sh
 source "$root/scripts/sanitizer_env.sh"
@@ -19,10 +21,24 @@ wb_sanitizer_build "$build" --target whirlboom wb_keep_gl_driver_loaded >/dev/nu
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/wb-soak-XXXXXX")"
 mkdir -p "$work/data" "$work/kept"
+
+if command -v valgrind >/dev/null; then
+  "$root/scripts/build.sh" --target whirlboom >/dev/null
+  plain="${WB_BUILD_DIR:-$root/build}/whirlboom"
+  echo "valgrind: 600 frames of the arena, plain build"
+  if ! SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind -q --error-exitcode=99 \
+    --leak-check=no --log-file="$work/kept/valgrind.txt" "$plain" --headless --scene Game \
+    --bot --seed 1 --frames 600 --log-level error --data-dir "$work/data" >/dev/null 2>&1; then
+    echo "FAILED: valgrind found invalid accesses, see $work/kept/valgrind.txt" >&2
+    exit 1
+  fi
+  rm -f "$work/kept/valgrind.txt" "$work/data"/*
+else
+  echo "valgrind is not installed: skipping its run" >&2
+fi
 wb_sanitizer_env "$build" "$work/reports"
 wb_fast_rasteriser  # the bot's games draw the recorder's pictures all along
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+wb_headless
 bin="$build/whirlboom"
 runs_option=()
 if "$bin" --help | grep -q -- '--runs'; then runs_option=(--runs 1000000); fi

@@ -3,20 +3,18 @@
 # again under the sanitizers with a short run of every fuzz target (scripts/test_sanitized.sh),
 # and the web build's in a browser.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/lib.sh"
 step() { echo "==== $1 (at ${SECONDS}s)"; }
 step "set-up"
 "$root/scripts/setup.sh"
 step "style"
 "$root/scripts/check_format.sh"
+step "layers"
+"$root/scripts/check_layers.sh"
 step "build"
 "$root/scripts/build.sh"
-build="${WB_BUILD_DIR:-$root/build}"
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+wb_headless
 cd "$build"
-jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-[ "$jobs" -gt 8 ] && jobs=8
 step "tests"
 ctest --output-on-failure --parallel "$jobs"
 step "sanitizers and fuzzing"

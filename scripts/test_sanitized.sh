@@ -4,16 +4,13 @@
 # target for $WB_FUZZ_SMOKE_SECONDS (default 20) over its corpus. Fails on a failed test and
 # on any sanitizer report, printed at the end.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${WB_ASAN_BUILD_DIR:-$root/build-asan}"
+source "$(dirname "$0")/lib.sh"
+build="$asan_build"
 # shellcheck source=sanitizer_env.sh
 source "$root/scripts/sanitizer_env.sh"
 wb_sanitizer_build "$build"
 
-jobs="${WB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-[ "$jobs" -gt 8 ] && jobs=8
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+wb_headless
 reports="$build/sanitizer-reports"
 wb_sanitizer_env "$build" "$reports"
 

@@ -58,9 +58,14 @@ void RunFrames(engine::World& world, int frames, float dt) {
 
 int RunGameBinary(const std::vector<std::string>& args, std::string* stdoutText,
                   std::string* stderrText) {
+  return RunGameBinaryAfter("", args, stdoutText, stderrText);
+}
+
+int RunGameBinaryAfter(const std::string& shellCommands, const std::vector<std::string>& args,
+                       std::string* stdoutText, std::string* stderrText) {
   std::string dir = MakeTempDir();
   std::string out = dir + "/out.txt", err = dir + "/err.txt";
-  std::string cmd = std::string("'") + WB_BINARY_PATH + "'";
+  std::string cmd = shellCommands + "'" + WB_BINARY_PATH + "'";
   for (const auto& a : args) cmd += " '" + a + "'";
   cmd += " >'" + out + "' 2>'" + err + "'";
   int status = std::system(cmd.c_str());

@@ -46,5 +46,8 @@ void RunFrames(engine::World& world, int frames, float dt = 1.0f / 60.0f);
 // Runs the game binary with arguments; returns the exit code and fills the output.
 int RunGameBinary(const std::vector<std::string>& args, std::string* stdoutText,
                   std::string* stderrText);
+// The same after shell commands that set up the process ("ulimit -f 2; "), inherited by it.
+int RunGameBinaryAfter(const std::string& shellCommands, const std::vector<std::string>& args,
+                       std::string* stdoutText, std::string* stderrText);
 
 }  // namespace testing_support

@@ -1,8 +1,11 @@
-// The web build in a real browser: Debian's Chromium as a phone (touch, 390 x 844 at 3x),
-// driven like a player. Serves build-web/ (or $WB_WEB_DIR) with web/serve.py.
+// The web build in a real browser: Debian's Chromium as a phone (touch, 390 x 844 at 3x, and
+// the other common shapes), driven like a player. Serves build-web/ (or $WB_WEB_DIR) with
+// web/serve.py. With $WB_SCREENSHOTS set to a folder, every phone shape leaves its pictures of
+// the menu, play and the game over there, to look at.
 // Run: node --test web/browser.test.mjs (scripts/test.sh does, after scripts/build_web.sh).
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
@@ -16,6 +19,14 @@ const phone = {
   isMobile: true,
   hasTouch: true,
 };
+// The shapes the game must fill: the narrowest common phone, today's most common one, a tall
+// one, and a tablet.
+const shapes = [
+  { name: 'phone 360x640', viewport: { width: 360, height: 640 }, deviceScaleFactor: 3 },
+  { name: 'phone 390x844', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+  { name: 'phone 412x915', viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625 },
+  { name: 'tablet 768x1024', viewport: { width: 768, height: 1024 }, deviceScaleFactor: 2 },
+].map((s) => ({ ...s, isMobile: true, hasTouch: true }));
 const kWait = 20000;  // ms for anything the game should show; SwiftShader draws slowly
 
 let server, origin, browser;
@@ -116,10 +127,11 @@ class GamePage {
   }
 
   // How many different colours the page shows: a drawn arena has hundreds, a blank or
-  // single-colour canvas one or two.
-  async colours() {
-    const png = (await this.page.screenshot()).toString('base64');
-    return this.page.evaluate(async (data) => {
+  // single-colour canvas one or two. With `edges`, the colours of each edge row and column of
+  // the picture instead ({top, bottom, left, right}): a bar has one.
+  async colours({ edges = false, png } = {}) {
+    png = (png || (await this.page.screenshot())).toString('base64');
+    return this.page.evaluate(async ([data, edges]) => {
       const img = new Image();
       img.src = `data:image/png;base64,${data}`;
       await img.decode();
@@ -128,11 +140,23 @@ class GamePage {
       c.height = img.height;
       const g = c.getContext('2d');
       g.drawImage(img, 0, 0);
-      const px = g.getImageData(0, 0, c.width, c.height).data;
-      const seen = new Set();
-      for (let i = 0; i < px.length; i += 4) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
-      return seen.size;
-    }, png);
+      const count = (x, y, w, h) => {
+        const px = g.getImageData(x, y, w, h).data;
+        const seen = new Set();
+        for (let i = 0; i < px.length; i += 4) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+        return seen.size;
+      };
+      if (!edges) return count(0, 0, c.width, c.height);
+      return {
+        top: count(0, 0, c.width, 1), bottom: count(0, c.height - 1, c.width, 1),
+        left: count(0, 0, 1, c.height), right: count(c.width - 1, 0, 1, c.height),
+      };
+    }, [png, edges]);
+  }
+
+  // Every button on screen, in CSS pixels.
+  buttons() {
+    return this.page.evaluate(() => Module.wbButtons());
   }
 }
 
@@ -153,10 +177,10 @@ async function tapObject(game, path) {
 }
 
 // Opens the game (or reloads it) with the given query and plays on from the menu to the arena.
-async function enterArena(game, query = '', { reload = false } = {}) {
+async function enterArena(game, query = '', { reload = false, stay = false } = {}) {
   const from = game.lines.length;
   if (reload) await game.reload();
-  else await game.goto(query ? `?${query}` : '');
+  else if (!stay) await game.goto(query ? `?${query}` : '');
   await game.page.waitForFunction(
       (path) => typeof Module !== 'undefined' && Module.wbObjectCentre &&
           Module.wbObjectCentre(path),
@@ -225,6 +249,47 @@ describe('the game in a phone browser', () => {
     assert.equal(weapon, '[info] Selected Weapon: crossbow');
     assert.equal(await game.page.evaluate(() => Module.wbSetting('WB_SelectedWeapon')), 2);
     game.assertNoErrors();
+    await context.close();
+  });
+
+  test('two tabs keep each other\'s settings, and a reload at once after a write keeps it',
+    async () => {
+      const context = await browser.newContext(phone);
+      const ready = async (game) => {
+        await game.goto('?scene=EngineDemo');
+        await game.page.waitForFunction(() => window.Module && Module.wbSetting);
+      };
+      const a = await GamePage.open(context);
+      const b = await GamePage.open(context);
+      await ready(a);
+      await ready(b);  // both have read the settings before either writes
+      await a.page.evaluate(() => Module.wbSetting('WB_WeaponCrossbowUnlocked', 1));
+      await a.page.evaluate(() => Module.wbStorageIdle());
+      await b.page.evaluate(() => Module.wbSetting('WB_IntroFinished', 1));
+      await b.reload();  // no waiting for the write to reach IndexedDB
+      await b.page.waitForFunction(() => window.Module && Module.wbSetting);
+      for (const key of ['WB_WeaponCrossbowUnlocked', 'WB_IntroFinished'])
+        assert.equal(await b.page.evaluate((k) => Module.wbSetting(k), key), 1, key);
+      a.assertNoErrors();
+      b.assertNoErrors();
+      await context.close();
+    });
+
+  test('an address that ends the game at once says so instead of loading', async () => {
+    const cases = [
+      ['?help', /usage: whirlboom/],
+      ['?log-level=off&scene=NoSuch', /The game stopped \(exit code 1\)/],
+      ['?data-dir=/saves', /--data-dir cannot be used in the browser/],
+      ['?headless&scene=EngineDemo', /Playing without a picture/],
+    ];
+    const context = await browser.newContext(phone);
+    const game = await GamePage.open(context);
+    for (const [query, shown] of cases) {
+      await game.goto(query);
+      await game.page.waitForFunction(
+        (source) => new RegExp(source).test(document.getElementById('status').textContent),
+        shown.source);
+    }
     await context.close();
   });
 
@@ -319,11 +384,14 @@ describe('the game in a phone browser', () => {
       await context.close();
       return;
     }
-    // 100 CSS pixels are 300 at 3x; the bar above the 9:16 picture already covers 226 of
-    // them. The 120 at the bottom fall in the bar below.
+    // The picture fills the phone, so the notch's 100 CSS pixels are 300 of its own at 3x, and
+    // the home bar's 40 are 120.
     await game.page.waitForFunction(() => Module.wbSafeArea().top > 0);
     assert.deepEqual(await game.page.evaluate(() => Module.wbSafeArea()),
-      { left: 0, top: 74, right: 0, bottom: 0 });
+      { left: 0, top: 300, right: 0, bottom: 120 });
+    // The HUD moved down out of the notch: the pause button sits below it.
+    const pause = (await game.buttons()).find((b) => b.path === 'HUD/Safe/Pause');
+    assert.ok(pause && pause.y >= 100, JSON.stringify(pause));
     game.assertNoErrors();
     await context.close();
   });
@@ -358,6 +426,210 @@ describe('the game in a phone browser', () => {
     await game.page.waitForFunction(
       () => /--frames/.test(document.getElementById('status').textContent));
     assert.ok(game.errors.some((e) => /--frames/.test(e)), game.errors.join('\n'));
+    await context.close();
+  });
+});
+
+// Asserts every button on screen is at least 44 x 44 CSS pixels and inside the page.
+async function assertThumbSized(game, shape, where) {
+  const buttons = await game.buttons();
+  assert.ok(buttons.length > 0, `no buttons on ${where}`);
+  for (const b of buttons) {
+    const what = `${shape.name}, ${where}: ${b.path} is ${b.width.toFixed(1)} x ${b.height.toFixed(1)}`;
+    assert.ok(b.width >= 44 && b.height >= 44, what);
+    assert.ok(b.x >= 0 && b.y >= 0 && b.x + b.width <= shape.viewport.width + 0.5 &&
+      b.y + b.height <= shape.viewport.height + 0.5, `${what}, off the page at ${b.x},${b.y}`);
+  }
+}
+
+// Asserts the picture reaches every edge of the page: no edge row or column is one flat bar.
+async function assertNoBars(game, shape, where) {
+  const png = await game.page.screenshot();
+  if (process.env.WB_SCREENSHOTS) {
+    mkdirSync(process.env.WB_SCREENSHOTS, { recursive: true });
+    const name = `${shape.name.replace(/\W+/g, '-')}-${where}.png`;
+    writeFileSync(path.join(process.env.WB_SCREENSHOTS, name), png);
+  }
+  const edges = await game.colours({ edges: true, png });
+  for (const [edge, n] of Object.entries(edges))
+    assert.ok(n > 4, `${shape.name}, ${where}: the ${edge} edge has ${n} colours: a bar`);
+}
+
+// The hero falls (as from a goblin's blow) and the game-over screen comes.
+async function dieAndWaitForGameOver(game) {
+  const from = game.lines.length;
+  // A hit may have left him invincible for a moment.
+  assert.ok(await game.page.evaluate(
+    () => Module.wbCall('Hero', 'BecomeMortal') && Module.wbCall('Hero', 'Kill')));
+  await game.waitForLine(/^\[info\] Showing game over screen$/, { from });
+  // Past the screen's pop-in.
+  await game.page.waitForTimeout(800);
+}
+
+describe('every shape of phone and tablet', () => {
+  for (const shape of shapes) {
+    test(`${shape.name}: the whole screen, thumb-sized buttons, menu to game over`, async () => {
+      const context = await browser.newContext(shape);
+      const game = await GamePage.open(context);
+      await game.goto('?seed=2');
+      await game.page.waitForFunction(
+          (p) => typeof Module !== 'undefined' && Module.wbObjectCentre && Module.wbObjectCentre(p),
+          menu.consent, { timeout: kWait });
+      await game.page.waitForTimeout(700);  // the menu lifts in from black
+      const canvas = await game.page.evaluate(() => {
+        const c = document.querySelector('canvas');
+        return [c.width, c.height];
+      });
+      const want = [shape.viewport.width, shape.viewport.height].map((v) => v * shape.deviceScaleFactor);
+      assert.ok(Math.abs(canvas[0] - want[0]) <= 1 && Math.abs(canvas[1] - want[1]) <= 1,
+        `the canvas has ${canvas} pixels, not ${want}`);
+      await assertThumbSized(game, shape, 'the privacy dialog');
+      await assertNoBars(game, shape, 'menu');
+      await enterArena(game, '', { stay: true });
+      await game.waitForLine(/^\[info\] First frame drawn/);
+      await game.page.waitForTimeout(700);
+      await assertThumbSized(game, shape, 'the arena');
+      await assertNoBars(game, shape, 'play');
+      await dieAndWaitForGameOver(game);
+      await assertThumbSized(game, shape, 'the game-over screen');
+      await assertNoBars(game, shape, 'game-over');
+      game.assertNoErrors();
+      await context.close();
+    });
+  }
+
+  test('a phone held sideways asks to be turned, and pauses the run', async () => {
+    const context = await browser.newContext({ ...shapes[1], viewport: { width: 844, height: 390 } });
+    const game = await GamePage.open(context);
+    await game.goto('');
+    await game.page.waitForFunction(() => typeof Module !== 'undefined' && Module.wbSetting,
+      null, { timeout: kWait });
+    const turn = await game.page.evaluate(async () => {
+      const el = document.getElementById('turn');
+      const img = el.querySelector('img');
+      await img.decode();
+      return { display: getComputedStyle(el).display, text: el.textContent, width: img.naturalWidth };
+    });
+    assert.deepEqual(turn, { display: 'flex', text: 'Turn your phone upright', width: 384 });
+    // Upright again, the game goes on.
+    await game.page.setViewportSize({ width: 390, height: 844 });
+    assert.equal(await game.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display),
+      'none');
+    await enterArena(game, '', { stay: true });
+    game.assertNoErrors();
+    await context.close();
+  });
+
+  test('a desktop window of any shape shows the picture upright, centred on bricks', async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 600 } });
+    const game = await GamePage.open(context);
+    // A player past the tutorial, whose HUD shows from the start.
+    await game.goto('?scene=MainMenu&headless');
+    await game.page.waitForFunction(() => typeof Module !== 'undefined' && Module.wbSetting,
+      null, { timeout: kWait });
+    await game.page.evaluate(async () => {
+      Module.wbSetting('WB_IntroFinished', 1);
+      Module.wbSetting('WB_IntroPart1Played', 1);
+      await Module.wbStorageIdle();
+    });
+    await game.goto('?scene=Game&seed=1');
+    await game.waitForLine(/^\[info\] First frame drawn/);
+    await game.page.waitForTimeout(500);
+    const png = await game.page.screenshot();
+    const edges = await game.colours({ edges: true, png });
+    assert.ok(edges.left > 1 && edges.right > 1, JSON.stringify(edges));
+    assert.equal(await game.page.evaluate(() => getComputedStyle(document.getElementById('turn')).display),
+      'none');
+    // The picture is 3:4 at most: 450 of the 1280 CSS pixels, centred.
+    const pause = (await game.buttons()).find((b) => b.path === 'HUD/Safe/Pause');
+    assert.ok(pause.x + pause.width <= 640 + 225 && pause.x + pause.width > 640 + 150,
+      JSON.stringify(pause));
+    game.assertNoErrors();
+    await context.close();
+  });
+});
+
+describe('installed and offline', () => {
+  test('the manifest, a controlling service worker, and play with the network off', async () => {
+    const context = await browser.newContext(shapes[1]);
+    const game = await GamePage.open(context);
+    await game.goto('');
+    await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null,
+      null, { timeout: kWait });
+    const manifest = await game.page.evaluate(async () => {
+      const href = document.querySelector('link[rel=manifest]').href;
+      const m = await (await fetch(href)).json();
+      for (const icon of m.icons) {
+        const img = new Image();
+        img.src = new URL(icon.src, href);
+        await img.decode();
+        icon.drawn = `${img.naturalWidth}x${img.naturalHeight}`;
+      }
+      return m;
+    });
+    assert.equal(manifest.name, 'Whirlboom');
+    assert.equal(manifest.short_name, 'Whirlboom');
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.orientation, 'portrait');
+    assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
+    assert.match(manifest.background_color, /^#[0-9a-f]{6}$/);
+    assert.deepEqual(manifest.icons.map((i) => [i.sizes, i.drawn, i.purpose]), [
+      ['192x192', '192x192', 'any'], ['512x512', '512x512', 'any'],
+      ['512x512', '512x512', 'maskable']]);
+
+    await context.setOffline(true);
+    await enterArena(game, 'seed=3&seconds=9&summary');
+    await game.waitForLine(/^\[info\] First frame drawn/);
+    const { x, y } = middle();
+    await game.page.touchscreen.tap(x, y);
+    const summary = JSON.parse(await game.waitForLine(/^\{.*"shots"/));
+    assert.equal(summary.shots, 1, JSON.stringify(summary));
+    game.assertNoErrors();
+    await context.close();
+  });
+});
+
+// The frames of a GIF: its image descriptors, walked block by block.
+function gifFrames(bytes) {
+  assert.equal(bytes.subarray(0, 6).toString('latin1'), 'GIF89a');
+  let at = 13 + ((bytes[10] & 0x80) ? 3 << ((bytes[10] & 7) + 1) : 0);
+  const skipSubBlocks = () => { while (bytes[at] !== 0) at += bytes[at] + 1; at += 1; };
+  let frames = 0;
+  for (;;) {
+    const block = bytes[at++];
+    if (block === 0x3b) return frames;
+    if (block === 0x21) {
+      at += 1;
+      skipSubBlocks();
+    } else if (block === 0x2c) {
+      const flags = bytes[at + 8];
+      at += 9 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0) + 1;
+      skipSubBlocks();
+      frames += 1;
+    } else {
+      throw new Error(`not a GIF block at ${at - 1}: ${block}`);
+    }
+  }
+}
+
+describe('the replay', () => {
+  test('SAVE GIF downloads the last five seconds as a GIF of 75 frames', async () => {
+    const context = await browser.newContext(shapes[1]);
+    const game = await GamePage.open(context);
+    await enterArena(game, 'seed=6');
+    await game.page.waitForTimeout(5500);  // a full clip's worth of play
+    await dieAndWaitForGameOver(game);
+    const from = game.lines.length;
+    const download = game.page.waitForEvent('download');
+    assert.ok(await tapObject(game, 'Screens/GameOverScreen/Panel/SaveGif'));
+    const file = await download;
+    assert.match(file.suggestedFilename(), /^whirlboom-\d{8}-\d{6}\.gif$/);
+    const bytes = readFileSync(await file.path());
+    assert.equal(gifFrames(bytes), 75);
+    await game.waitForLine(/^\[info\] Downloaded the replay as whirlboom-.*\.gif$/, { from });
+    assert.ok(await game.page.evaluate(
+      () => Module.wbObjectCentre('Screens/GameOverScreen/Panel/Saved') !== null));
+    game.assertNoErrors();
     await context.close();
   });
 });

@@ -7,15 +7,19 @@ mergeInto(LibraryManager.library, {
     box: {left: 0, top: 0, width: 0, height: 0},  // the canvas, CSS pixels
     audioWasRunning: false,
     syncing: false,
-    syncAgain: false,
+    pending: 0,
+    db: null,
     idleWaiters: [],
 
     audioContext: function () {
       return Module['SDL2'] && Module['SDL2'].audioContext;
     },
 
-    // A hidden page pauses the game (AppFocus) and stops the sound device altogether.
+    // A hidden page pauses the game (AppFocus) and stops the sound device altogether; so does
+    // a phone held sideways, which shows the turn-your-phone picture (shell.html) instead.
+    sideways: null,
     setShown: function (shown) {
+      shown = shown && !(WbPage.sideways && WbPage.sideways.matches);
       Module['_wbPageVisible'](shown ? 1 : 0);
       var context = WbPage.audioContext();
       if (!context) return;
@@ -74,6 +78,10 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('visibilitychange', function () { WbPage.setShown(visible()); });
     window.addEventListener('pagehide', function () { WbPage.setShown(false); });
     window.addEventListener('pageshow', function () { WbPage.setShown(visible()); });
+    WbPage.sideways = window.matchMedia(
+        '(orientation: landscape) and (max-height: 600px) and (pointer: coarse)');
+    WbPage.sideways.addEventListener('change', function () { WbPage.setShown(visible()); });
+    if (WbPage.sideways.matches) WbPage.setShown(false);
 
     // Browsers start sound only from a gesture, and mobile ones count it when the touch
     // ends: try on every kind of press and release.
@@ -117,6 +125,16 @@ mergeInto(LibraryManager.library, {
       return WbPage.withText(Module['_wbGetSetting'], String(key), [0]);
     };
     Module['wbStorageIdle'] = WbPage.whenStorageIdle;
+    Module['wbButtons'] = function () { return JSON.parse(UTF8ToString(Module['_wbButtons']())); };
+    Module['wbCall'] = function (path, op) {
+      var size = lengthBytesUTF8(String(op)) + 1, text = _malloc(size);
+      stringToUTF8(String(op), text, size);
+      try {
+        return !!WbPage.withText(Module['_wbCall'], String(path), [text]);
+      } finally {
+        _free(text);
+      }
+    };
   },
 
   wb_page_metrics__deps: ['$WbPage'],
@@ -134,29 +152,155 @@ mergeInto(LibraryManager.library, {
     if (status) status.hidden = true;
   },
 
-  // Copies the settings folder to IndexedDB; writes that come during a copy are taken by
-  // one more copy after it.
-  wb_storage_sync__deps: ['$WbPage', '$FS'],
-  wb_storage_sync: function () {
-    if (WbPage.syncing) {
-      WbPage.syncAgain = true;
-      return;
-    }
-    WbPage.syncing = true;
-    var done = function (error) {
-      if (error) {
-        var why = error.message || (error.errno !== undefined ? 'error ' + error.errno : error);
-        WbPage.withText(Module['_wbStorageSyncFailed'], String(why));
+  // Applies one write's changes to the lasting copy of the settings file in IndexedDB, in one
+  // transaction that reads the file as it is there now: another tab's keys stay, as another
+  // game's do on a desktop. The transaction starts at once, so a reload right after a write
+  // finds it done; writes that come meanwhile queue behind it, in order. The entries have
+  // the shape the browser's file system keeps (web/storage.js reads them at the start).
+  wb_storage_write__deps: ['$WbPage', '$IDBFS'],
+  wb_storage_write: function (pathPointer, changesPointer) {
+    var path = UTF8ToString(pathPointer);
+    var changes = JSON.parse(UTF8ToString(changesPointer));
+    var failed = function (error) {
+      var why = (error && (error.message || error.name)) || String(error);
+      WbPage.withText(Module['_wbStorageSyncFailed'], String(why));
+    };
+    var finished = function () {
+      WbPage.pending -= 1;
+      if (WbPage.pending === 0) {
+        WbPage.syncing = false;
+        WbPage.idleWaiters.splice(0).forEach(function (resolve) { resolve(); });
       }
-      if (WbPage.syncAgain) {
-        WbPage.syncAgain = false;
-        FS.syncfs(false, done);
+    };
+    WbPage.pending = (WbPage.pending || 0) + 1;
+    WbPage.syncing = true;
+    // Also noted in localStorage, which keeps it at once: a reload that cuts the transaction
+    // short finds it there, and web/storage.js applies it at the next start.
+    var note = 'wb-settings-pending-' + Date.now() + '-' + Math.random().toString(36).slice(2);
+    try {
+      localStorage.setItem(note, JSON.stringify({path: path, changes: changes}));
+    } catch (e) {
+      note = null;
+    }
+    var forget = function () {
+      if (!note) return;
+      try {
+        localStorage.removeItem(note);
+      } catch (e) {
+        // Applied once more at the next start: the same keys, the same values.
+      }
+    };
+    var apply = function (db) {
+      var transaction;
+      try {
+        transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      } catch (e) {
+        failed(e);
+        finished();
         return;
       }
-      WbPage.syncing = false;
-      WbPage.idleWaiters.splice(0).forEach(function (resolve) { resolve(); });
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      var now = new Date();
+      // The folders on the way, as the file system lists them below its mount point.
+      var mount = '/libsdl';
+      var parts = path.slice(mount.length + 1).split('/');
+      for (var i = 1; i < parts.length; ++i)
+        store.put({timestamp: now, mode: 16877}, mount + '/' + parts.slice(0, i).join('/'));
+      var request = store.get(path);
+      request.onsuccess = function () {
+        var values = {};
+        var entry = request.result;
+        if (entry && entry.contents && !changes.cleared) {
+          try {
+            var text = new TextDecoder().decode(entry.contents);
+            var parsed = JSON.parse(text);
+            if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) values = parsed;
+          } catch (e) {
+            // A damaged copy is replaced by what this tab knows.
+          }
+        }
+        Object.keys(changes.set).forEach(function (key) { values[key] = changes.set[key]; });
+        changes.deleted.forEach(function (key) { delete values[key]; });
+        var keys = Object.keys(values).sort();
+        var lines = keys.map(function (key) {
+          return '  ' + JSON.stringify(key) + ': ' + values[key];
+        });
+        var body = keys.length ? '{\n' + lines.join(',\n') + '\n}\n' : '{}\n';
+        store.put({timestamp: now, mode: 33188, contents: new TextEncoder().encode(body)}, path);
+        if (transaction.commit) transaction.commit();
+      };
+      transaction.oncomplete = function () {
+        forget();
+        finished();
+      };
+      transaction.onabort = transaction.onerror = function (event) {
+        if (event && event.preventDefault) event.preventDefault();
+        failed(transaction.error || 'the write was abandoned');
+        if (event.type === 'abort') finished();
+      };
     };
-    FS.syncfs(false, done);
+    if (WbPage.db) {
+      apply(WbPage.db);
+      return;
+    }
+    IDBFS.getDB('/libsdl', function (error, db) {
+      if (error) {
+        failed(error);
+        finished();
+        return;
+      }
+      WbPage.db = db;
+      apply(db);
+    });
+  },
+
+  // A file for the player: the system's share sheet where the browser offers one for files
+  // (phones), else a download. Answers the engine (1 shared, 2 downloaded, 3 the share sheet was
+  // closed, 4 failed with a reason); the file leaves the page's memory either way.
+  wb_hand_over_file__deps: ['$WbPage', '$FS'],
+  wb_hand_over_file: function (pathText, nameText, typeText, token) {
+    var path = UTF8ToString(pathText), name = UTF8ToString(nameText);
+    var answer = function (result, detail) {
+      WbPage.withText(Module['_wbFileHandedOver'], String(detail || ''), [token, result]);
+    };
+    var file;
+    try {
+      var bytes = FS.readFile(path);
+      FS.unlink(path);
+      file = new File([bytes], name, {type: UTF8ToString(typeText)});
+    } catch (e) {
+      answer(4, 'the file could not be read back (' + (e.message || e) + ')');
+      return;
+    }
+    var download = function () {
+      try {
+        var url = URL.createObjectURL(file);
+        var link = document.createElement('a');
+        link.href = url;
+        link.download = name;
+        link.style.display = 'none';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+        answer(2);
+      } catch (e) {
+        answer(4, 'the browser refused the download (' + (e.message || e) + ')');
+      }
+    };
+    var shared = {files: [file], title: 'Whirlboom'};
+    if (navigator.share && navigator.canShare && navigator.canShare(shared)) {
+      navigator.share(shared).then(function () { answer(1); }, function (e) {
+        // Closed by the player: nothing to do. Refused (no gesture, no permission): download.
+        if (e && e.name === 'AbortError') answer(3); else download();
+      });
+    } else {
+      download();
+    }
+  },
+
+  wb_vibrate: function (milliseconds) {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
   },
 
   wb_open_url: function (url) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Serves the web build (build-web/) as a static site and prints its address.
 
-Only the files at the top of the folder are served (the site: index.html, .js, .wasm, .data),
-never the build tree under it, and nothing is listed. Port 0 picks a free port.
+Only the files at the top of the folder are served (the site: index.html, .js, .wasm, .data,
+the icons, the manifest and the service worker), never the build tree under it, and nothing is
+listed. Port 0 picks a free port. A browser runs the service worker (offline play) only on a
+secure origin: this machine's own address, or HTTPS.
 
 usage: serve.py DIR [--host HOST] [--port PORT]
 """
@@ -20,6 +22,8 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         ".wasm": "application/wasm",
         ".data": "application/octet-stream",
         ".js": "text/javascript",
+        ".webmanifest": "application/manifest+json",
+        ".png": "image/png",
     }
 
     def send_head(self):

@@ -8,6 +8,14 @@ endif()
 # The data files are packed into index.data and appear under this folder at run time.
 set(WB_ASSET_DIR /assets)
 
+# The download is most of the start: sized for it (-Oz rather than -O3), with link-time
+# optimisation across the game's files, which drops what no path reaches, and the small
+# allocator (play takes nothing from the heap, so its speed does not matter).
+string(REPLACE "-O3" "-Oz" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+string(REPLACE "-O3" "-Oz" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+add_compile_options(-flto)
+add_link_options(-flto -Oz -sMALLOC=emmalloc)
+
 # The engine reports a component's failure by exception, so they must work here too.
 add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions)
@@ -19,10 +27,12 @@ target_include_directories(PkgConfig::STB INTERFACE ${WB_STB_INCLUDE}/stb)
 set(GLESV2_LIB "")
 set(EGL_LIB "")
 
-# Turns the game's executable into the site: index.html, index.js, index.wasm, index.data.
+# Turns the game's executable into the site: index.html, index.js, index.wasm, index.data, and
+# what web/finish_site.py adds (icons, manifest, service worker).
 function(wb_web_site target)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-  set(page ${WB_WEB_DIR}/shell.html ${WB_WEB_DIR}/page.js ${WB_WEB_DIR}/storage.js)
+  set(page ${WB_WEB_DIR}/shell.html ${WB_WEB_DIR}/page.js ${WB_WEB_DIR}/storage.js
+      ${WB_WEB_DIR}/sw.js ${WB_WEB_DIR}/finish_site.py)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index
     SUFFIX .html
@@ -40,4 +50,10 @@ function(wb_web_site target)
     -sMAX_WEBGL_VERSION=1
     -sALLOW_MEMORY_GROWTH=1
     -sMINIFY_HTML=0)
+  # The icons, the manifest and the offline worker, made from what was just linked.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${WB_WEB_DIR}/finish_site.py ${CMAKE_SOURCE_DIR}/assets
+            ${WB_WEB_SITE_DIR}
+    VERBATIM)
 endfunction()

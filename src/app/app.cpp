@@ -4,6 +4,7 @@
 #include "app/replay_export.h"
 #include "app/summary.h"
 #include "platform/backend/backend.h"
+#include "platform/core/log.h"
 #include "platform/input/input_script.h"
 
 namespace app {
@@ -24,7 +25,14 @@ int RunGame(engine::RunOptions options) {
     runtime.onStarted.push_back([](engine::Runtime& rt) {
       auto recorder = std::make_unique<engine::InputRecorder>(rt.options().recordInputFile);
       if (!recorder->Ok()) rt.FailRun();
+      engine::InputRecorder* kept = recorder.get();
       rt.world().AddService(std::move(recorder));
+      rt.onExit.push_back([kept](engine::Runtime& rt) {
+        std::string error;
+        if (kept->Finish(&error)) return;
+        engine::Log::Error("The recorded input was not written: " + error);
+        rt.FailRun();
+      });
     });
   if (!runtime.options().replayGifFile.empty()) InstallReplayExport(runtime);
   return engine::RunMainLoop(std::move(owned));

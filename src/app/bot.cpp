@@ -6,12 +6,12 @@
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "combat/projectile.h"
+#include "platform/core/input.h"
 #include "platform/core/time.h"
-#include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/physics/physics.h"
 #include "platform/runtime/runtime.h"
-#include "platform/services/rating_prompt.h"
+#include "platform/screens/rating_prompt.h"
 #include "run/power_ups/base_power_up.h"
 
 namespace app {
@@ -149,7 +149,7 @@ bool Bot::NavigateScreens() {
     target = kResume;
   } else if (onEnd && frame >= endScreenSince_ + kEndScreenFrames) {
     if (runs_ > 0 && runsEnded_ >= runs_) {
-      engine::Log::Info(engine::Format("Runs played by the bot: {0}", runsEnded_));
+      engine::Log::Info("Runs played by the bot: {0}", runsEnded_);  // formatted without the heap
       engine::Runtime::RequestQuit();
       return true;
     }
@@ -494,6 +494,8 @@ void Bot::PlayNovice(PlayerController& hero) {
     if (move == Move::Press && !holding_) {
       engine::Input::PointerDown(kOffUi);
       holding_ = true;
+      // Holding is the start of a shot: the whims count from here.
+      impatientAt_ = scaled + Uniform(kImpatienceMin, kImpatienceMax);
       return;
     }
     if (move == Move::Press) return;

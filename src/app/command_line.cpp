@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <type_traits>
 
+#include "platform/core/files.h"
+
 namespace app {
 namespace {
 
@@ -54,25 +56,11 @@ bool ParseSize(const std::string& text, int* width, int* height) {
 
 namespace fs = std::filesystem;
 
-// Why a file cannot be written at `path`, or empty when it can.
-std::string NotWritable(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return "it is a folder";
-  fs::path folder = fs::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  if (!fs::exists(folder, ec)) return "the folder " + folder.string() + " does not exist";
-  if (!fs::is_directory(folder, ec)) return folder.string() + " is not a folder";
-  if (fs::exists(path, ec) ? ::access(path.c_str(), W_OK) != 0
-                           : ::access(folder.c_str(), W_OK | X_OK) != 0)
-    return "no permission to write it";
-  return {};
-}
-
 }  // namespace
 
 bool CheckCommandLinePaths(const engine::RunOptions& o, std::string* error) {
   auto writable = [&](const char* option, const std::string& path) {
-    std::string why = NotWritable(path);
+    std::string why = engine::WhyNotWritable(path);
     if (why.empty()) return true;
     *error = engine::Format("{0} {1} cannot be written: {2}", option, path, why);
     return false;
@@ -80,6 +68,7 @@ bool CheckCommandLinePaths(const engine::RunOptions& o, std::string* error) {
   for (const engine::ScreenshotRequest& shot : o.screenshots)
     if (!writable("--screenshot", shot.path)) return false;
   if (!o.recordInputFile.empty() && !writable("--record-input", o.recordInputFile)) return false;
+  if (!o.replayGifFile.empty() && !writable("--replay-gif", o.replayGifFile)) return false;
   std::error_code ec;
   for (const std::string& dir : o.assetDirs) {
     if (!fs::is_directory(dir, ec)) {
@@ -89,11 +78,65 @@ bool CheckCommandLinePaths(const engine::RunOptions& o, std::string* error) {
       return false;
     }
   }
+#ifdef __EMSCRIPTEN__
+  // The page's files last until it closes: only the browser's own storage keeps settings.
+  if (!o.dataDir.empty()) {
+    *error = "--data-dir cannot be used in the browser: the settings are kept in its own storage";
+    return false;
+  }
+#endif
   if (!o.dataDir.empty() && fs::exists(o.dataDir, ec) && !fs::is_directory(o.dataDir, ec)) {
     *error = engine::Format("--data-dir {0}: it is not a folder", o.dataDir);
     return false;
   }
   return true;
+}
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string DecodeQueryPart(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      out.push_back(' ');
+    } else if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 &&
+               HexValue(s[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(s[i]);  // a lone % stays itself
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> ArgumentsFromQuery(std::string_view query) {
+  if (!query.empty() && query[0] == '?') query.remove_prefix(1);
+  std::vector<std::string> args;
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (pair.empty()) continue;
+    const std::size_t eq = pair.find('=');
+    std::string name = DecodeQueryPart(pair.substr(0, eq));
+    std::string value =
+        eq == std::string_view::npos ? std::string() : DecodeQueryPart(pair.substr(eq + 1));
+    name.erase(0, name.find_first_not_of('-') == std::string::npos ? name.size()
+                                                                   : name.find_first_not_of('-'));
+    args.push_back("--" + name);
+    if (!value.empty()) args.push_back(std::move(value));
+  }
+  return args;
 }
 
 const char* Usage() {
@@ -165,6 +208,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
       o.timings = true;
     } else if (a == "--scene") {
       if (!value(&o.scene)) return false;
+      if (o.scene.empty()) {
+        *error = "--scene needs a scene name";
+        return false;
+      }
     } else if (a == "--seed") {
       if (!value(&v)) return false;
       std::uint64_t seed;
@@ -192,8 +239,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, engine::RunOptions* 
     } else if (a == "--fixed-dt") {
       if (!value(&v)) return false;
       float s;
-      if (!ParseNumber(v, &s) || !(s > 0) || s > 1) {
-        *error = "--fixed-dt needs a frame time above 0 and at most 1 second, got \"" + v + "\"";
+      // A longer frame would be cut to the longest the engine takes, in silence.
+      if (!ParseNumber(v, &s) || !(s > 0) || s > engine::kMaxFrameTime) {
+        *error = engine::Format(
+            "--fixed-dt needs a frame time above 0 and at most {0} seconds, got \"{1}\"",
+            engine::kMaxFrameTime, v);
         return false;
       }
       o.fixedDt = s;

@@ -53,6 +53,7 @@ bool MusicManager::MusicEnabled() const {
 
 void MusicManager::SetMusicEnabled(bool enabled) {
   if (engine::AudioSource* source = audioSource.get()) source->SetVolume(enabled ? 1.0f : 0.0f);
+  if (engine::AudioSource* jingles = jingleSource.get()) jingles->SetVolume(enabled ? 1.0f : 0.0f);
 }
 
 void MusicManager::PlayTrack(MusicType musicType) {
@@ -72,6 +73,7 @@ void MusicManager::PlayTrack(MusicType musicType) {
     return;
   }
   const MusicTrack& track = *it->second;
+  EndJingle(false);
   source->Stop();
   const int index = engine::Random::Range(0, static_cast<int>(track.musicTrackVariations.size()));
   StartVariation(track, static_cast<std::size_t>(index));
@@ -90,6 +92,7 @@ void MusicManager::StartVariation(const MusicTrack& track, std::size_t index) {
 }
 
 void MusicManager::Update() {
+  if (_musicHeldForJingle && !IsJinglePlaying()) EndJingle(true);
   if (!_currentType) return;
   auto it = _musicEffectMap.find(*_currentType);
   engine::AudioSource* source = audioSource.get();
@@ -112,7 +115,48 @@ void MusicManager::Update() {
 }
 
 void MusicManager::PlayTrackTypeIfNotAlreadyPlaying(MusicType musicType) {
-  if (!_currentType || *_currentType != musicType) PlayTrack(musicType);
+  if (!_currentType || *_currentType != musicType)
+    PlayTrack(musicType);
+  else
+    EndJingle(true);
+}
+
+void MusicManager::PlayJingle(MusicType jingleType) {
+  auto it = _musicEffectMap.find(jingleType);
+  engine::AudioSource* jingles = jingleSource.get();
+  if (it == _musicEffectMap.end() || it->second->musicTrackVariations.empty() || !jingles) {
+    if (_reportedMissing.insert(jingleType).second)
+      engine::Log::Warning(
+          engine::Format(jingles ? "No music for {0} on '{1}'"
+                                 : "Music manager on '{1}' has no jingle source for {0}",
+                         engine::EnumName(jingleType), object().Path()));
+    return;
+  }
+  const auto& clips = it->second->musicTrackVariations;
+  const int index = engine::Random::Range(0, static_cast<int>(clips.size()));
+  engine::AudioSource* music = audioSource.get();
+  if (music && music->IsPlaying()) {
+    music->Pause();
+    _musicHeldForJingle = true;
+  }
+  // A jingle is as loud as the music: silent while music is switched off.
+  if (music) jingles->SetVolume(music->Volume());
+  jingles->loop = false;
+  jingles->SetClip(clips[static_cast<std::size_t>(index)]);
+  jingles->Play();
+}
+
+bool MusicManager::IsJinglePlaying() const {
+  const engine::AudioSource* jingles = jingleSource.get();
+  return jingles && jingles->IsPlaying();
+}
+
+void MusicManager::EndJingle(bool resume) {
+  if (engine::AudioSource* jingles = jingleSource.get(); jingles && jingles->IsPlaying())
+    jingles->Stop();
+  if (!_musicHeldForJingle) return;
+  _musicHeldForJingle = false;
+  if (engine::AudioSource* music = audioSource.get(); resume && music) music->Resume();
 }
 
 void MusicManager::PauseMusic() {
@@ -132,12 +176,14 @@ WB_REGISTER_RECORD(MusicTrack, "MusicTrack") {
 
 WB_REGISTER_COMPONENT(MusicManager, "MusicManager") {
   t.WB_FIELD(audioSource)
+      .WB_FIELD(jingleSource)
       .WB_FIELD(musicTracks)
       .WB_FIELD(dontDestroyOnLoad)
       .Op("PlayTrack", &MusicManager::PlayTrack)
       .Op("PlayTrackTypeIfNotAlreadyPlaying", &MusicManager::PlayTrackTypeIfNotAlreadyPlaying)
       .Op("PauseMusic", &MusicManager::PauseMusic)
       .Op("ResumePausedMusic", &MusicManager::ResumePausedMusic)
+      .Op("PlayJingle", &MusicManager::PlayJingle)
       .Op("SetMusicEnabled", &MusicManager::SetMusicEnabled);
 }
 

@@ -4,7 +4,11 @@
 // carries one track across scene loads when the manager survives them. Music on or off lives
 // only in the source's volume: off keeps the track going silently. A kind may say that its
 // variations take turns: after so many passes of one, the next follows at the loop's end, so a
-// long run hears them all. A kind that does not loop (a jingle) plays once.
+// long run hears them all. A kind that does not loop plays once.
+//
+// The end screens' jingles play on a source of their own while the music holds its place;
+// a jingle is never the kind last started, so the next run's request for the same music
+// carries the track on from where it was held, as a restart from the pause does.
 #pragma once
 
 #include <map>
@@ -31,6 +35,8 @@ struct MusicTrack {
 class MusicManager : public engine::Component {
  public:
   engine::Ref<engine::AudioSource> audioSource;
+  // Where jingles play; without it a jingle is not heard (and says so once).
+  engine::Ref<engine::AudioSource> jingleSource;
   std::vector<MusicTrack> musicTracks;
   bool dontDestroyOnLoad = false;
 
@@ -50,6 +56,11 @@ class MusicManager : public engine::Component {
   void PlayTrackTypeIfNotAlreadyPlaying(MusicType musicType);
   void PauseMusic();
   void ResumePausedMusic();
+  // Plays a drawn variation of the kind once on the jingle source, holding the music (paused)
+  // until it has rung out. The kind last started stays what it was. A start of any music, or
+  // a request for the kind last started, ends the jingle.
+  void PlayJingle(MusicType jingleType);
+  bool IsJinglePlaying() const;
 
  protected:
   void Wake() override;
@@ -59,6 +70,8 @@ class MusicManager : public engine::Component {
 
  private:
   void StartVariation(const MusicTrack& track, std::size_t index);
+  // Stops a sounding jingle; `resume` gives the held music back.
+  void EndJingle(bool resume);
 
   std::map<MusicType, const MusicTrack*> _musicEffectMap;
   std::optional<MusicType> _currentType;
@@ -66,6 +79,7 @@ class MusicManager : public engine::Component {
   std::size_t _currentIndex = 0;  // in the variations of the kind playing
   int _passesDone = 0;            // of the variation playing, for taking turns
   float _lastPlaybackTime = 0;
+  bool _musicHeldForJingle = false;
   std::set<MusicType> _reportedMissing;
 };
 

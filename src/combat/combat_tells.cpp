@@ -1,9 +1,9 @@
 #include "combat/combat_tells.h"
 
-#include "audio/sound_manager.h"
 #include "combat/living_being.h"
 #include "combat/weapon.h"
 #include "platform/animation/animator.h"
+#include "platform/data/event_binding.h"
 #include "platform/data/reflect.h"
 
 namespace Whirlboom {
@@ -30,7 +30,7 @@ void CombatTells::Update() {
   if (charging == _charging) return;
   _charging = charging;
   a->SetBool(chargingBool, charging);
-  if (charging && playChargeSound) Audio::PlaySoundIfAny(chargeSound);
+  if (charging) onWindUp.Raise();
 }
 
 WB_REGISTER_COMPONENT(CombatTells, "CombatTells") {
@@ -38,8 +38,7 @@ WB_REGISTER_COMPONENT(CombatTells, "CombatTells") {
       .WB_FIELD(weapon)
       .WB_FIELD(chargingBool)
       .WB_FIELD(chargeLeadSeconds)
-      .WB_FIELD(chargeSound)
-      .WB_FIELD(playChargeSound);
+      .WB_FIELD(onWindUp);
 }
 
 }  // namespace Whirlboom

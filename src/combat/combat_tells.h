@@ -1,12 +1,13 @@
 // What the player reads off a fighter before it matters: a trigger on its animator when a hit
 // does not bring it down (a flash, a stagger), and a bool that is true for the last moments
-// before its weapon can fire again, so a wind-up shows before every volley.
+// before its weapon can fire again, so a wind-up shows before every volley. onWindUp marks the
+// wind-up's start, for a template to bind its sound to.
 #pragma once
 
 #include <string>
 
-#include "audio/sound_effect_type.h"
 #include "platform/core/component.h"
+#include "platform/core/event.h"
 
 namespace engine {
 class Animator;
@@ -23,8 +24,7 @@ class CombatTells : public engine::Component {
   engine::Ref<Weapon> weapon;        // none: no wind-up cue
   std::string chargingBool = "charging";
   float chargeLeadSeconds = 0.8f;  // of the weapon's wait between shots
-  Audio::SoundEffectType chargeSound = Audio::SoundEffectType::BossWindUp;
-  bool playChargeSound = false;  // as the wind-up begins
+  engine::Event<> onWindUp;
 
  protected:
   void Start() override;

@@ -1,6 +1,5 @@
 #include "combat/enemy_ai.h"
 
-#include "audio/sound_manager.h"
 #include "combat/living_being.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
@@ -47,7 +46,7 @@ void EnemyAI::Update() {
     if (Weapon* w = weapon.get()) {
       engine::Object* origin = fireOriginPoint.get();
       engine::Vec2 from = origin ? origin->transform.Position().xy() : transform().Position().xy();
-      if (w->Fire(from, transform().Right())) Whirlboom::Audio::PlaySoundIfAny(w->shootSoundType);
+      w->Fire(from, transform().Right());
     }
   }
 }

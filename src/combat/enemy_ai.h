@@ -2,7 +2,7 @@
 // limited rate per frame and, when armed, tries to shoot along its facing every 20th frame,
 // whatever the hero's state: a fallen hero is crowded and shot at until his extra life or the
 // end screen. An explosion can throw it about for a while (a ragdoll), during which it does
-// not steer.
+// not steer. Its shots are heard through the template, on the weapon's onFire.
 #pragma once
 
 #include <string>

@@ -18,6 +18,11 @@ void ForEachRenderer(engine::Transform& t, F&& f) {
 }  // namespace
 
 void FallenBody::Start() {
+  // Room for every sprite the body has now (the hero carries an aim line of many), so that
+  // laying it down takes no memory in the middle of play.
+  std::size_t sprites = 0;
+  ForEachRenderer(transform(), [&sprites](engine::SpriteRenderer*) { ++sprites; });
+  _standing.reserve(sprites);
   if (auto* lb = GetComponent<LivingBeing>()) {
     lb->onDeath.Add(this, &FallenBody::OnDeath);
     lb->onRevived.Add(this, &FallenBody::OnRevived);

@@ -6,6 +6,7 @@
 #include "audio/sound_manager.h"
 #include "platform/core/random.h"
 #include "platform/core/world.h"
+#include "platform/data/event_binding.h"
 #include "platform/data/loader.h"
 #include "platform/data/reflect.h"
 
@@ -49,7 +50,6 @@ void LivingBeing::Kill() {
   if (invincible) return;
   if (!setInactiveOnDeath) SetDeadPose(true);
   onDeath.Raise(this);
-  if (playDeathSound) Audio::PlaySoundIfAny(deathSound);
   if (setInactiveOnDeath) object().SetActive(false);
 }
 
@@ -103,8 +103,9 @@ WB_REGISTER_COMPONENT(LivingBeing, "LivingBeing") {
       .WB_FIELD(revivalAnimationPrefab)
       .WB_FIELD(damagedSound)
       .WB_FIELD(playDamagedSound)
-      .WB_FIELD(deathSound)
-      .WB_FIELD(playDeathSound)
+      .WB_FIELD(onDeath)
+      .WB_FIELD(onDamageTaken)
+      .WB_FIELD(onRevived)
       .Op("TakeDamage", &LivingBeing::TakeDamage)
       .Op("Kill", &LivingBeing::Kill)
       .Op("Heal", &LivingBeing::Heal)

@@ -31,6 +31,7 @@ class LivingBeing : public engine::Component {
   LivingBeingDeathEvent onDeath;
   LivingBeingTookDamageEvent onDamageTaken;
   LivingBeingRevivedEvent onRevived;
+  // (A death cry is a template's: a SoundEffectPlayer bound to onDeath in data.)
 
   // Taken from the same object at wake when data leaves it empty.
   engine::Ref<engine::Animator> animator;
@@ -44,9 +45,6 @@ class LivingBeing : public engine::Component {
   engine::TemplateRef revivalAnimationPrefab;
   Audio::SoundEffectType damagedSound = Audio::SoundEffectType::ShotgunShot;
   bool playDamagedSound = false;
-  // Heard at death, on top of the last hit's sound.
-  Audio::SoundEffectType deathSound = Audio::SoundEffectType::ShotgunShot;
-  bool playDeathSound = false;
 
   bool IsAlive() const { return health > 0; }
   void TakeDamage(int damage);

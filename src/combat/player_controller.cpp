@@ -4,10 +4,10 @@
 
 #include "audio/sound_manager.h"
 #include "combat/living_being.h"
+#include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/data/reflect.h"
-#include "platform/input/input.h"
 #include "prefs/player_preferences.h"
 
 using engine::Time;

@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/data/event_binding.h"
 #include "platform/data/loader.h"
 #include "platform/data/reflect.h"
 
@@ -82,5 +83,6 @@ WB_REGISTER_COMPONENT(Weapon, "Weapon") {
       .WB_FIELD(defaultAmmoAmount)
       .WB_FIELD(ammoLeft)
       .WB_FIELD(projectilePrefab)
-      .WB_FIELD(shootSoundType);
+      .WB_FIELD(shootSoundType)
+      .WB_FIELD(onFire);
 }

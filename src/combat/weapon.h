@@ -20,8 +20,9 @@ class Weapon : public engine::Component {
   int defaultAmmoAmount = 0;
   int ammoLeft = 0;
   engine::TemplateRef projectilePrefab;
+  // Raised after every accepted shot; a goblin's template binds its shot's sound to it.
   engine::Event<> onFire;
-  // Played by whoever fires (the hero's controller), not by the weapon.
+  // Played by the hero's controller when he fires, not by the weapon.
   Whirlboom::Audio::SoundEffectType shootSoundType = Whirlboom::Audio::SoundEffectType::ShotgunShot;
 
   // 100 / spread, truncated; a spread of 0 (perfect aim) saturates to the largest int.

@@ -22,35 +22,24 @@ namespace {
 using Whirlboom::BasePowerUp;
 using Whirlboom::LivingBeing;
 
-// Scene data sets every reference; a missing one is a clear error rather than a crash.
-template <class T>
-T& Need(const engine::Ref<T>& ref, const char* field) {
-  if (T* p = ref.get()) return *p;
-  throw std::runtime_error(engine::Format("HUDController: {0} is not set", field));
-}
-
 }  // namespace
 
+// Its registration makes every reference but the alerts' places required: the wake runs only
+// with them all set.
 void HUDController::Wake() {
-  PlayerController& hero = Need(player, "player");
+  PlayerController& hero = *player;
   _playerLivingBeing = engine::Ref<LivingBeing>(hero.object().GetComponent<LivingBeing>());
-  engine::PostProfile& profile = Need(postVolume, "postVolume").Profile();
+  engine::PostProfile& profile = postVolume->Profile();
   _hurtVignette = &profile.vignette;
   _colorGrading = &profile.colorGrading;
   _regularSaturation = _colorGrading->saturation;
   _wasInSlowMoPreviousFrame = hero.isInSlowMotion();
-  _bodyCountAnimator = engine::Ref<engine::Animator>(
-      Need(bodyCountText, "bodyCountText").object().GetComponent<engine::Animator>());
-  Need(bossHealthUI, "bossHealthUI").SetActive(false);
-  Need(slowMotionMeter, "slowMotionMeter");
-  Need(lowHealthIndicator, "lowHealthIndicator");
-  Need(screenFlashAnimator, "screenFlashAnimator");
-  Need(bossHealthBar, "bossHealthBar");
-  Need(powerUpsContainer, "powerUpsContainer");
+  _bodyCountAnimator =
+      engine::Ref<engine::Animator>(bodyCountText->object().GetComponent<engine::Animator>());
+  bossHealthUI->SetActive(false);
 
-  Need(rewardController, "rewardController")
-      .onPowerUpPickedUp.Add(this, &HUDController::PowerUpPickUpHandler);
-  Whirlboom::EnemySpawner& spawner = Need(enemySpawner, "enemySpawner");
+  rewardController->onPowerUpPickedUp.Add(this, &HUDController::PowerUpPickUpHandler);
+  Whirlboom::EnemySpawner& spawner = *enemySpawner;
   spawner.onEnemyKilled.Add(this, &HUDController::EnemyKilledHandler);
   spawner.onBossSpawned.Add(this, &HUDController::BossSpawnedHandler);
   Need(_playerLivingBeing, "player's LivingBeing")
@@ -193,19 +182,31 @@ void HUDController::PowerUpWornOffHandler(BasePowerUp* powerUp) {
 }
 
 WB_REGISTER_COMPONENT(HUDController, "HUDController") {
-  t.WB_FIELD(enemySpawner)
-      .WB_FIELD(player)
-      .WB_FIELD(rewardController)
+  // Required in the order its wake once checked them, so the first missing is named.
+  t.WB_FIELD(player)
+      .Required()
       .WB_FIELD(postVolume)
+      .Required()
       .WB_FIELD(bodyCountText)
+      .Required()
+      .WB_FIELD(bossHealthUI)
+      .Required()
       .WB_FIELD(slowMotionMeter)
+      .Required()
+      .WB_FIELD(lowHealthIndicator)
+      .Required()
+      .WB_FIELD(screenFlashAnimator)
+      .Required()
+      .WB_FIELD(bossHealthBar)
+      .Required()
+      .WB_FIELD(powerUpsContainer)
+      .Required()
+      .WB_FIELD(rewardController)
+      .Required()
+      .WB_FIELD(enemySpawner)
+      .Required()
       .WB_FIELD(alertPlacement)
       .WB_FIELD(smallAlertPlacement)
-      .WB_FIELD(lowHealthIndicator)
-      .WB_FIELD(powerUpsContainer)
-      .WB_FIELD(screenFlashAnimator)
-      .WB_FIELD(bossHealthUI)
-      .WB_FIELD(bossHealthBar)
       .WB_FIELD(alertPrefab)
       .WB_FIELD(smallAlertPrefab)
       .WB_FIELD(powerUpAlertPrefab)

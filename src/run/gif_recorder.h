@@ -1,8 +1,11 @@
 // The replay of the run's last seconds: the arena is recorded from its start, a death stops
 // the recording and keeps the clip, an extra life starts a new one, and the game over plays
 // the clip of the last death in a loop on the game-over screen. The clip can be saved as a
-// GIF (the game-over screen's button) into the saved clips' folder.
+// GIF (the game-over screen's button) into the saved clips' folder; in a browser the page then
+// hands it to the player (share sheet or download), and only what reached them counts as saved.
 #pragma once
+
+#include <string>
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
@@ -11,6 +14,8 @@
 namespace engine {
 class ClipPlayer;
 class ScreenRecorder;
+class Text;
+struct HandOverOutcome;
 }  // namespace engine
 
 namespace Whirlboom {
@@ -22,7 +27,12 @@ class GifRecorder : public engine::Component {
   engine::Ref<engine::ScreenRecorder> recorder;
   engine::Ref<Whirlboom::LevelController> levelController;
   engine::Ref<engine::ClipPlayer> clipPlayer;  // on the game-over screen
-  // After SaveRecordedClip: written (the path is in the log), or not (the reason is).
+  // What the screen says after SaveRecordedClip: where the clip went ("Saved to your
+  // pictures", "Shared", "Downloaded"), or why it did not.
+  engine::Ref<engine::Text> savedText;
+  engine::Ref<engine::Text> notSavedText;
+  // After SaveRecordedClip: it reached the player (the path is in the log), or not (the reason
+  // is). A share sheet closed without choosing raises neither, and the button may be used again.
   engine::Event<> onClipSaved;
   engine::Event<> onClipNotSaved;
 
@@ -43,5 +53,9 @@ class GifRecorder : public engine::Component {
   void Start() override;
 
  private:
+  void ClipHandedOver(const std::string& path, const engine::HandOverOutcome& outcome);
+  void Report(bool saved, const std::string& shown, const std::string& logged);
+
   engine::ClipRef _clip;
+  bool _handingOver = false;
 };

@@ -13,13 +13,12 @@
 #include "platform/core/world.h"
 #include "platform/data/event_binding.h"
 #include "platform/data/reflect.h"
-#include "platform/services/rating_prompt.h"
+#include "platform/screens/rating_prompt.h"
 #include "prefs/player_preferences.h"
 #include "run/get_extra_life_screen.h"
 #include "run/power_ups/base_power_up.h"
 #include "run/reward_controller.h"
-#include "story/cut_scene_director.h"
-#include "ui/scene_change_animator.h"
+#include "run/scene_fader.h"
 
 namespace Whirlboom {
 namespace {
@@ -35,13 +34,6 @@ void SetShown(const engine::Ref<engine::Object>& object, bool shown) {
 bool Shown(const engine::Ref<engine::Object>& object) {
   const engine::Object* o = object.get();
   return o && o->ActiveSelf();
-}
-
-// Scene data sets these references; a missing one is a clear error rather than a crash.
-template <class T>
-T& Need(const engine::Ref<T>& ref, const char* field) {
-  if (T* p = ref.get()) return *p;
-  throw std::runtime_error(engine::Format("LevelController: {0} is not set", field));
 }
 
 }  // namespace
@@ -71,7 +63,7 @@ void LevelController::Start() {
   engine::RatingPrompt::Prepare();
   if (Audio::MusicManager* music = Audio::MusicManager::instance())
     music->PlayTrackTypeIfNotAlreadyPlaying(Audio::MusicType::Gameplay);
-  if (CutScenes::CutSceneDirector* director = cutSceneDirector.get()) director->PlayIntroCutScene();
+  if (IntroPlayer* director = cutSceneDirector.get()) director->PlayIntroCutScene();
   if (PlayerPreferences::IntroFinished())
     PlayerPreferences::SetGamesStartedSinceIntroFinished(
         PlayerPreferences::GamesStartedSinceIntroFinished() + 1);
@@ -225,13 +217,13 @@ void LevelController::UnPauseGameplay() {
 
 void LevelController::RestartLevel() {
   Log::Info("Restarting Level");
-  auto* fader = lumenkit::ui::SceneChangeAnimator::instance();
+  SceneFader* fader = SceneFader::instance();
   if (!fader) throw std::runtime_error("LevelController: there is no SceneChangeAnimator");
   fader->FadeToScene(object().GetWorld()->ActiveScene().buildIndex);
 }
 
 void LevelController::ExitToMainMenu() {
-  auto* fader = lumenkit::ui::SceneChangeAnimator::instance();
+  SceneFader* fader = SceneFader::instance();
   if (!fader) throw std::runtime_error("LevelController: there is no SceneChangeAnimator");
   fader->FadeToScene(std::string("MainMenu"));
 }
@@ -262,8 +254,11 @@ WB_REGISTER_COMPONENT(LevelController, "LevelController") {
       .WB_FIELD(OnGameOver)
       .WB_FIELD(OnVictory)
       .WB_FIELD(rewardSystem)
+      .Required()
       .WB_FIELD(playerLivingBeing)
+      .Required()
       .WB_FIELD(playerController)
+      .Required()
       .Op("PauseGameplay", &LevelController::PauseGameplay)
       .Op("UnPauseGameplay", &LevelController::UnPauseGameplay)
       .Op("RestartLevel", &LevelController::RestartLevel)

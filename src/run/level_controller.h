@@ -12,14 +12,11 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
+#include "run/intro_player.h"
 
 class PlayerController;
 
 namespace Whirlboom {
-
-namespace CutScenes {
-class CutSceneDirector;
-}
 
 class LivingBeing;
 class RewardController;
@@ -32,8 +29,8 @@ class LevelController : public engine::Component {
   engine::Ref<engine::Object> pauseScreen;
   engine::Ref<engine::Object> victoryScreen;
   engine::Ref<engine::Object> victoryCrossbowUnlockedText;
-  engine::Ref<engine::Object> tipScreen;  // hidden at start, shown by the intro
-  engine::Ref<CutScenes::CutSceneDirector> cutSceneDirector;
+  engine::Ref<engine::Object> tipScreen;      // hidden at start, shown by the intro
+  engine::Ref<IntroPlayer> cutSceneDirector;  // the intro director
   engine::Event<> OnPlayerDeath;
   engine::Event<> OnPlayerRessurection;
   engine::Event<> OnGameOver;

@@ -46,17 +46,9 @@ void CutSceneDialogue::Wake() {
   }
 }
 
-void CutSceneDialogue::sayLines(std::vector<std::string> lines, bool pauseOnStart,
+void CutSceneDialogue::sayLines(std::span<const std::string_view> lines, bool pauseOnStart,
                                 bool unPauseOnEnd, bool disablePlayerControlsOnStart,
                                 bool enablePlayerControlsOnEnd) {
-  const std::vector<std::string_view> views(lines.begin(), lines.end());
-  sayLineViews(views, pauseOnStart, unPauseOnEnd, disablePlayerControlsOnStart,
-               enablePlayerControlsOnEnd);
-}
-
-void CutSceneDialogue::sayLineViews(std::span<const std::string_view> lines, bool pauseOnStart,
-                                    bool unPauseOnEnd, bool disablePlayerControlsOnStart,
-                                    bool enablePlayerControlsOnEnd) {
   if (_isPlaying) {
     const std::vector<std::string> asked(lines.begin(), lines.end());
     throw std::logic_error(engine::Format("Already playing lines {0}, ", DescribeLines(_lines)) +

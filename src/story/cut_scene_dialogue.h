@@ -11,6 +11,7 @@
 //   next one at once.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,12 +38,15 @@ class CutSceneDialogue : public engine::Component {
   engine::Ref<PlayerController> playerController;
   engine::Event<> onDialogsFinished;
 
-  void sayLines(std::vector<std::string> lines, bool pauseOnStart, bool unPauseOnEnd,
+  // The lines are copied into strings the dialogue keeps from one dialogue to the next, so a
+  // scripted story says them without the heap.
+  void sayLines(std::span<const std::string_view> lines, bool pauseOnStart, bool unPauseOnEnd,
                 bool disablePlayerControlsOnStart, bool enablePlayerControlsOnEnd);
-  // The same with lines seen through views. Either way the lines are copied into strings the
-  // dialogue keeps from one dialogue to the next, so a scripted story says them without the heap.
-  void sayLineViews(std::span<const std::string_view> lines, bool pauseOnStart, bool unPauseOnEnd,
-                    bool disablePlayerControlsOnStart, bool enablePlayerControlsOnEnd);
+  void sayLines(std::initializer_list<std::string_view> lines, bool pauseOnStart, bool unPauseOnEnd,
+                bool disablePlayerControlsOnStart, bool enablePlayerControlsOnEnd) {
+    sayLines(std::span<const std::string_view>(lines.begin(), lines.size()), pauseOnStart,
+             unPauseOnEnd, disablePlayerControlsOnStart, enablePlayerControlsOnEnd);
+  }
   // Shows the next line; throws std::out_of_range when none is left.
   void SayNextLine();
   // The continue prompt's click: the next line, or the end of the dialogue.

@@ -22,6 +22,7 @@
 #include "platform/core/event.h"
 #include "platform/core/math.h"
 #include "platform/data/loader.h"
+#include "run/intro_player.h"
 
 class PlayerController;
 
@@ -51,7 +52,7 @@ namespace Whirlboom::CutScenes {
 
 class CutSceneDialogue;
 
-class CutSceneDirector : public engine::Component {
+class CutSceneDirector : public IntroPlayer {
  public:
   engine::Ref<CutSceneDialogue> dialog;
   // The hero's animator; its object is the hero (rigid body, LivingBeing, controller).
@@ -77,7 +78,7 @@ class CutSceneDirector : public engine::Component {
   engine::Event<> OnIntroEnded;
 
   // Called when a run starts; does nothing but log once the intro is done.
-  void PlayIntroCutScene();
+  void PlayIntroCutScene() override;
   bool CutScenePlaying() const { return _cutScenePlaying; }
 
   // Walks the hero in a straight line from one marker towards another at `speed` units a

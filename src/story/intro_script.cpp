@@ -23,9 +23,7 @@ using Self = CutSceneDirector;
 
 void CutSceneDirector::SayLines(std::initializer_list<std::string_view> lines) {
   // The lines are literals: the dialogue copies them into its own kept strings.
-  if (CutSceneDialogue* d = dialog.get())
-    d->sayLineViews(std::span<const std::string_view>(lines.begin(), lines.size()), false, false,
-                    false, false);
+  if (CutSceneDialogue* d = dialog.get()) d->sayLines(lines, false, false, false, false);
 }
 
 void CutSceneDirector::ContinueIntroCutScene1() {

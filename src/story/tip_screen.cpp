@@ -1,20 +1,33 @@
 #include "story/tip_screen.h"
 
 #include "combat/player_controller.h"
+#include "platform/animation/animator.h"
 #include "platform/core/time.h"
 #include "platform/data/reflect.h"
 
 namespace Whirlboom::CutScenes {
 
+namespace {
+
+void ShowHint(engine::Object& hint) {
+  hint.SetActive(true);
+  if (auto* animator = hint.GetComponent<engine::Animator>()) animator->Play("Appear");
+}
+
+}  // namespace
+
 void TipScreen::OnEnable() {
   _shownSeconds = 0;
-  if (engine::Object* hint = closeHint.get()) hint->SetActive(CanClose());
+  if (engine::Object* hint = closeHint.get()) {
+    hint->SetActive(false);
+    if (CanClose()) ShowHint(*hint);
+  }
 }
 
 void TipScreen::Update() {
   _shownSeconds += engine::Time::UnscaledDeltaTime();
   if (engine::Object* hint = closeHint.get(); hint && !hint->ActiveSelf() && CanClose())
-    hint->SetActive(true);
+    ShowHint(*hint);
 }
 
 bool TipScreen::CanClose() const {

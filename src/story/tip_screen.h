@@ -1,6 +1,8 @@
 // A full-screen tip shown over a frozen game (the intro's "how to shoot"). A tap closes it:
 // it hides itself, gives the player the controls and lets time run again. Taps in its first
-// moments are ignored, so a tap meant for the dialogue before it cannot close it unread.
+// moments are ignored, so a hurried tap meant for the dialogue before it cannot close it
+// unread; its close prompt fades in once a tap counts. (A press that began before the tip
+// showed cannot close it either: a button only takes the press that began on it.)
 #pragma once
 
 #include "platform/core/component.h"
@@ -14,8 +16,9 @@ class TipScreen : public engine::Component {
  public:
   engine::Ref<PlayerController> playerController;
   // Unscaled seconds before a tap may close it (the game is paused while it shows).
-  float minimumShowSeconds = 0.5f;
-  // Shown once a tap may close the tip ("Tap to continue").
+  float minimumShowSeconds = 0.8f;
+  // Shown once a tap may close the tip ("Tap to continue"); its animator, if any, plays
+  // "Appear" from the start each time.
   engine::Ref<engine::Object> closeHint;
   engine::Event<> onClosed;
 

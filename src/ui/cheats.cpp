@@ -1,7 +1,7 @@
 #include "ui/cheats.h"
 
 #include "platform/data/reflect.h"
-#include "platform/services/consent.h"
+#include "platform/screens/consent.h"
 #include "prefs/player_preferences.h"
 
 namespace Whirlboom {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core/component.h"
-#include "platform/services/consent.h"
+#include "platform/screens/consent.h"
 
 namespace Whirlboom {
 

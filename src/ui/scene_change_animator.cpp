@@ -1,15 +1,11 @@
 #include "ui/scene_change_animator.h"
 
 #include "platform/core/log.h"
+#include "platform/core/type_cast.h"
 #include "platform/data/reflect.h"
 
 namespace lumenkit::ui {
 namespace {
-
-engine::Ref<SceneChangeAnimator>& Registered() {
-  static engine::Ref<SceneChangeAnimator> ref;
-  return ref;
-}
 
 // "assets/scenes/Game.scene.json" -> "Game".
 std::string SceneNameOf(const std::string& nameOrPath) {
@@ -29,7 +25,7 @@ std::string SceneNameOf(const std::string& nameOrPath) {
 }  // namespace
 
 SceneChangeAnimator* SceneChangeAnimator::instance() {
-  return Registered().get();
+  return engine::TypeCast<SceneChangeAnimator>(SceneFader::instance());
 }
 
 void SceneChangeAnimator::Wake() {
@@ -38,13 +34,13 @@ void SceneChangeAnimator::Wake() {
     engine::Destroy(&object());
     return;
   }
-  Registered() = engine::Ref<SceneChangeAnimator>(this);
+  SetInstance(this);
   _animator = engine::Ref<engine::Animator>(GetComponent<engine::Animator>());
   engine::DontDestroyOnLoad(&object());
 }
 
 void SceneChangeAnimator::OnDestroy() {
-  if (instance() == this) Registered() = nullptr;
+  if (instance() == this) SetInstance(nullptr);
 }
 
 void SceneChangeAnimator::FadeToScene(const std::string& sceneName) {

@@ -13,10 +13,11 @@
 #include "platform/animation/animator.h"
 #include "platform/core/component.h"
 #include "platform/core/world.h"
+#include "run/scene_fader.h"
 
 namespace lumenkit::ui {
 
-class SceneChangeAnimator : public engine::Component {
+class SceneChangeAnimator : public Whirlboom::SceneFader {
  public:
   std::string fadeOutTriggerName = "fadeOut";
   std::string fadeInTriggerName = "fadeIn";
@@ -26,9 +27,9 @@ class SceneChangeAnimator : public engine::Component {
 
   // By name or by path ("Game", "assets/scenes/Game.scene.json"); an unknown scene is an
   // error in the log and changes nothing.
-  void FadeToScene(const std::string& sceneName);
+  void FadeToScene(const std::string& sceneName) override;
   // Remembers the index and starts the fade-out; the load waits for its end.
-  void FadeToScene(int sceneIndex);
+  void FadeToScene(int sceneIndex) override;
   // Called by the fade-out's last animation event: loads the remembered scene.
   void OnFadeOutAnimationComplete();
   void OnSceneLoaded(const engine::SceneInfo& scene, engine::LoadSceneMode mode);

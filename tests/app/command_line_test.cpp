@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 namespace {
 
 using testing_support::RunGameBinary;
+using testing_support::RunGameBinaryAfter;
 
 TEST(CommandLine, ParsesEveryOption) {
   engine::RunOptions o;
@@ -75,12 +77,32 @@ TEST(CommandLine, AHeadlessRunForPicturesEndsWithItsLastPicture) {
   EXPECT_FALSE(o.frames);  // a window stays open until closed
 }
 
+// As the browser's URLSearchParams reads the address.
+TEST(CommandLine, APageAddressBecomesArguments) {
+  using Args = std::vector<std::string>;
+  const std::vector<std::pair<std::string, Args>> cases = {
+      {"", {}},
+      {"?scene=Game&bot&seed=5", {"--scene", "Game", "--bot", "--seed", "5"}},
+      {"?help", {"--help"}},
+      {"?data-dir=", {"--data-dir"}},  // no value: refused by the parser as such
+      {"?--frames=3&&", {"--frames", "3"}},
+      {"?scene=Engine%44emo&log-level=off", {"--scene", "EngineDemo", "--log-level", "off"}},
+      {"?x=a+b%2Bc&y=%zz&z=100%", {"--x", "a b+c", "--y", "%zz", "--z", "100%"}},
+      {"?=value&-=", {"--", "value", "--"}},
+  };
+  for (const auto& [query, expected] : cases)
+    EXPECT_EQ(app::ArgumentsFromQuery(query), expected) << query;
+}
+
 TEST(CommandLine, RejectsBadOptionsWithAMessage) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--frames", "0"}, "--frames"},
       {{"--frames", "ten"}, "--frames"},
       {{"--seed"}, "--seed needs a value"},
       {{"--fixed-dt", "-1"}, "--fixed-dt"},
+      // The engine takes no frame longer than 0.1 s: a longer one is refused, not cut.
+      {{"--fixed-dt", "1"}, "--fixed-dt needs a frame time above 0 and at most 0.1 seconds"},
+      {{"--scene", ""}, "--scene needs a scene name"},
       {{"--log-level", "loud"}, "--log-level"},
       {{"--wobble"}, "unknown option \"--wobble\""},
       {{"--screenshot", "a.png@x"}, "--screenshot"},
@@ -126,7 +148,20 @@ TEST(Runtime, WhatCannotWorkIsRefusedAtStartWithCode2) {
   std::ofstream(dir + "/data/scenes/FarAway.scene.json")
       << R"({"objects": [{"name": "Lost", "position": [1e39, 0]}]})";
   std::ofstream(dir + "/plain.txt") << "not a folder";
+  const std::string fifo = dir + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string longName = dir + "/" + std::string(300, 'n') + ".png";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      // Nothing but a regular file is ever replaced, and a pipe is never opened (it would
+      // wait for a reader for ever).
+      {{"--screenshot", "/dev/full"},
+       "--screenshot /dev/full cannot be written: it is a device, not a file"},
+      {{"--screenshot", fifo + "@2"}, "cannot be written: it is a pipe, not a file"},
+      {{"--record-input", fifo}, "--record-input " + fifo + " cannot be written: it is a pipe"},
+      {{"--replay-gif", "/dev/null"}, "--replay-gif /dev/null cannot be written: it is a device"},
+      {{"--replay-gif", dir}, "--replay-gif " + dir + " cannot be written: it is a folder"},
+      {{"--screenshot", longName}, "its name is longer than the file system allows"},
+      {{"--record-input", longName}, "its name is longer than the file system allows"},
       {{"--screenshot", "/no/such/folder/x.png"},
        "--screenshot /no/such/folder/x.png cannot be written: the folder /no/such/folder does not "
        "exist"},
@@ -145,6 +180,100 @@ TEST(Runtime, WhatCannotWorkIsRefusedAtStartWithCode2) {
     std::string out, err;
     EXPECT_EQ(RunGameBinary(args, &out, &err), 2) << err;
     EXPECT_NE(err.find(piece), std::string::npos) << err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A write that fails on the way (here a file size limit, as a full disk would) fails the run
+// and says so; nothing half written is left at the path.
+TEST(Runtime, AWriteThatFailsOnTheWayFailsTheRun) {
+  const std::string dir = testing_support::MakeTempDir();
+  std::string script;
+  for (int frame = 2; frame < 400; frame += 2)
+    script += std::to_string(frame) + (frame % 4 ? " release\n" : " press\n");
+  std::ofstream(dir + "/input.txt") << script;
+  struct Case {
+    std::vector<std::string> args;
+    std::string path, piece;
+  };
+  const std::vector<Case> cases = {
+      {{"--frames", "2", "--size", "512x512", "--screenshot", dir + "/shot.png"},
+       dir + "/shot.png",
+       "[error] Screenshot " + dir + "/shot.png: cannot be written (File too large)"},
+      {{"--frames", "400", "--input", dir + "/input.txt", "--record-input", dir + "/rec.txt"},
+       dir + "/rec.txt",
+       "[error] The recorded input was not written: " + dir + "/rec.txt: cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.piece);
+    std::vector<std::string> args = {"--headless",  "--scene",     "EngineDemo", "--data-dir",
+                                     dir + "/data", "--log-level", "error"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string out, err;
+    // 1 KB files at most; the process shrugs off the signal and sees the write fail.
+    EXPECT_EQ(RunGameBinaryAfter("ulimit -f 2; trap '' XFSZ; ", args, &out, &err), 1) << err;
+    EXPECT_NE(err.find(c.piece), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(c.path));
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".whirlboom-"), std::string::npos) << e.path();
+  std::filesystem::remove_all(dir);
+}
+
+// Damaged data files besides scenes, read at the start or in the first frames, are bad data:
+// the run stops with code 2 and names the file.
+TEST(Runtime, ADamagedDataFileEndsTheRunWithCode2) {
+  const std::string dir = testing_support::MakeTempDir();
+  struct Case {
+    const char* file;  // below the extra data folder
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"physics/collision_layers.json", {"--scene", "Game"}},
+      {"render/sorting_layers.json", {"--scene", "EngineDemo"}},
+      {"fonts/pixel.font.json", {"--scene", "MainMenu"}},
+      {"services/consent_dialog.json", {"--scene", "MainMenu"}},
+      {"scenes/build_list.json", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string assets = dir + "/assets";
+    std::filesystem::remove_all(assets);
+    std::filesystem::create_directories(std::filesystem::path(assets + "/" + c.file).parent_path());
+    std::ofstream(assets + "/" + c.file) << "{\"damaged\": ";
+    std::filesystem::remove_all(dir + "/data");
+    std::vector<std::string> args = {"--headless",  "--assets", assets, "--data-dir",
+                                     dir + "/data", "--frames", "10"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string out, err;
+    EXPECT_EQ(RunGameBinary(args, &out, &err), 2) << err;
+    EXPECT_NE(err.find("[error] " + assets + "/" + c.file), std::string::npos) << err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Without a folder for the stored settings the game still plays, but says that nothing it
+// wins will be kept.
+TEST(Runtime, NoFolderForTheStoredSettingsIsSaid) {
+  const std::string dir = testing_support::MakeTempDir();
+  std::filesystem::create_directories(dir + "/home");
+  std::ofstream(dir + "/home/.local") << "a file where the folder should be";
+  const std::vector<std::string> environments = {
+      "env -u HOME -u XDG_DATA_HOME ",
+      "env -u XDG_DATA_HOME HOME='" + dir + "/home' ",
+  };
+  for (const std::string& env : environments) {
+    SCOPED_TRACE(env);
+    std::string out, err;
+    EXPECT_EQ(RunGameBinaryAfter(env, {"--headless", "--scene", "EngineDemo", "--frames", "2"},
+                                 &out, &err),
+              0)
+        << err;
+    EXPECT_NE(err.find("[error] There is no folder for the stored settings ("), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("progress will not be saved; give one with --data-dir DIR"),
+              std::string::npos)
+        << err;
   }
   std::filesystem::remove_all(dir);
 }

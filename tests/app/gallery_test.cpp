@@ -158,7 +158,7 @@ TEST(ArtGalleryScene, RendersEverySpriteAndStateAtTheChosenSize) {
   const std::string shot = dir + "/gallery.png";
   std::string out, err;
   const int code =
-      testing_support::RunGameBinary({"--headless", "--scene", "ArtGallery", "--size", "1080x1920",
+      testing_support::RunGameBinary({"--headless", "--scene", "ArtGallery", "--size", "1080x2400",
                                       "--frames", "2", "--screenshot", shot, "--data-dir", dir},
                                      &out, &err);
   if (code == 1 && err.find("Cannot draw") != std::string::npos)
@@ -169,7 +169,7 @@ TEST(ArtGalleryScene, RendersEverySpriteAndStateAtTheChosenSize) {
   EXPECT_NE(err.find("[info] Art gallery: "), std::string::npos) << err;
   const auto [w, h] = PngSize(shot);
   EXPECT_EQ(w, 1080u);
-  EXPECT_EQ(h, 1920u);
+  EXPECT_EQ(h, 2400u);
   std::filesystem::remove_all(dir);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/jingle_player.h"
 #include "audio/music_player.h"
 #include "audio/sound_manager.h"
 #include "audio/volume_util.h"
@@ -100,7 +101,16 @@ TEST_F(MusicManagerTest, TheKindTestIsOnTheKindLastStartedNotOnWhetherItSounds) 
 TEST_F(MusicManagerTest, VariationsTakeTurnsAtTheLoopsEndAfterTheirPasses) {
   MusicManager* m = MakeManager("Music");
   m->musicTracks[1].loopsBeforeNextVariation = 2;
+  // The start draws once, like any start; the turns that follow draw nothing.
+  const auto drawsAfterOne = [] {
+    engine::Random::Seed(7);
+    engine::Random::Range(0, 3);
+    return engine::Random::Range(0, 1 << 30);
+  }();
+  engine::Random::Seed(7);
   m->PlayTrack(MusicType::Gameplay);
+  EXPECT_EQ(engine::Random::Range(0, 1 << 30), drawsAfterOne) << "one draw at the start";
+  engine::Random::Seed(7);
   const auto& clips = m->musicTracks[1].musicTrackVariations;
   const auto index = [&] {
     return std::find(clips.begin(), clips.end(), m->CurrentlyPlayingMusicClip()) - clips.begin();
@@ -122,31 +132,54 @@ TEST_F(MusicManagerTest, VariationsTakeTurnsAtTheLoopsEndAfterTheirPasses) {
     ASSERT_TRUE(Source(m)->IsPlaying());
   }
   ASSERT_GE(order.size(), 4u);
+  engine::Random::Range(0, 3);
+  EXPECT_EQ(engine::Random::Range(0, 1 << 30), drawsAfterOne) << "no draw at a turn";
   for (std::size_t i = 1; i < order.size(); ++i) EXPECT_EQ(order[i], (order[i - 1] + 1) % 3);
   EXPECT_LT(longestPass, 2 * 0.6f + 0.1f);
   EXPECT_GT(longestPass, 2 * 0.55f - 0.1f);
 }
 
-TEST_F(MusicManagerTest, AJingleInTheMusicsPlacePlaysOnceAndTheNextKindLoopsAgain) {
+TEST_F(MusicManagerTest, AJingleHoldsTheMusicAndNeverBecomesTheKindLastStarted) {
   MusicManager* m =
       MakeManager("Music", false, 0.6f, {{MusicType::GameOver, {Clip("sfx_enemy_hit_2")}, false}});
+  auto* jingles = world.CreateObject("Jingles")->AddComponent<engine::AudioSource>();
+  m->jingleSource = engine::Ref<engine::AudioSource>(jingles);
   m->PlayTrack(MusicType::Gameplay);
+  const engine::AudioClip* track = m->CurrentlyPlayingMusicClip();
   RunFrames(world, 5);
-  auto* music = world.CreateObject("GameOverScreen");
-  music->SetActive(false);
-  auto* player = music->AddComponent<MusicPlayer>();
-  player->musicToPlay = MusicType::GameOver;
-  player->playOnEnable = true;
-  player->dontRestartIfAlreadyPlaying = false;
-  music->SetActive(true);
-  RunFrames(world, 2);
-  EXPECT_EQ(m->CurrentlyPlayingMusicType(), MusicType::GameOver);
-  EXPECT_TRUE(Source(m)->IsPlaying());
-  RunFrames(world, 60);  // the clip is a tenth of a second long
-  EXPECT_FALSE(Source(m)->IsPlaying()) << "a jingle does not loop";
+  const float heldAt = Source(m)->PlaybackTime();
+
+  auto* screen = world.CreateObject("GameOverScreen");
+  screen->SetActive(false);
+  screen->AddComponent<Whirlboom::Audio::JinglePlayer>()->jingleToPlay = MusicType::GameOver;
+  screen->SetActive(true);
+  EXPECT_TRUE(jingles->IsPlaying());
+  EXPECT_TRUE(Source(m)->IsPaused()) << "the music holds its place";
+  EXPECT_EQ(m->CurrentlyPlayingMusicType(), MusicType::Gameplay);
+  EXPECT_FLOAT_EQ(jingles->Volume(), 0.6f) << "as loud as the music";
+  RunFrames(world, 60);  // the jingle is a tenth of a second long
+  EXPECT_FALSE(jingles->IsPlaying()) << "a jingle plays once";
+  EXPECT_TRUE(Source(m)->IsPlaying()) << "then the music goes on";
+  EXPECT_EQ(Source(m)->Clip(), track);
+  EXPECT_GE(Source(m)->PlaybackTime(), heldAt);
+
+  // The next run's request for the same music ends a jingle that still sounds and carries
+  // the track on; a start of other music ends it too.
+  m->PlayJingle(MusicType::GameOver);
   m->PlayTrackTypeIfNotAlreadyPlaying(MusicType::Gameplay);
+  EXPECT_FALSE(jingles->IsPlaying());
+  EXPECT_TRUE(Source(m)->IsPlaying());
+  EXPECT_EQ(m->CurrentlyPlayingMusicClip(), track);
+  m->PlayJingle(MusicType::GameOver);
+  m->PlayTrack(MusicType::Menu);
+  EXPECT_FALSE(jingles->IsPlaying());
+  EXPECT_EQ(m->CurrentlyPlayingMusicType(), MusicType::Menu);
   RunFrames(world, 60);
-  EXPECT_TRUE(Source(m)->IsPlaying()) << "the fight music loops again";
+  EXPECT_TRUE(Source(m)->IsPlaying());
+
+  m->SetMusicEnabled(false);
+  m->PlayJingle(MusicType::GameOver);
+  EXPECT_FLOAT_EQ(jingles->Volume(), 0) << "music switched off silences the jingles too";
 }
 
 TEST_F(MusicManagerTest, AKindWithoutMusicWarnsOnceAndTheMusicGoesOn) {

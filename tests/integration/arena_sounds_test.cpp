@@ -1,6 +1,6 @@
 // The arena's sounds where they belong, on its own data: a goblin's death cry, a shooter's
-// fireball leaving the wand, the goblin king's roar as he arrives, and the fall of a power-up
-// wearing off.
+// fireball leaving the wand, the goblin king's roar as he arrives, his wind-up and his fall, the
+// fall of a power-up wearing off, and the whooshes into and out of slow motion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,8 +62,17 @@ TEST(ArenaSounds, EachHappeningIsHeardWithItsOwnSound) {
   EXPECT_TRUE(arena.HearsWithin(SoundEffectType::FireballLaunch, 60)) << "at his first shot";
 
   EXPECT_FALSE(arena.Hears(SoundEffectType::BossRoar));
-  arena.Copy("Boss", {0, 10});
+  engine::Object* boss = arena.Copy("Boss", {0, 10});
   EXPECT_TRUE(arena.HearsWithin(SoundEffectType::BossRoar, 2)) << "as he arrives";
+  EXPECT_TRUE(arena.HearsWithin(SoundEffectType::BossWindUp, 60 * 4)) << "before his volley";
+  EXPECT_FALSE(arena.Hears(SoundEffectType::BigExplosion));
+  boss->GetComponent<Whirlboom::LivingBeing>()->Kill();
+  EXPECT_TRUE(arena.HearsWithin(SoundEffectType::BigExplosion, 2)) << "as he falls";
+
+  arena.controller->EnterSlowMotion();
+  EXPECT_TRUE(arena.HearsWithin(SoundEffectType::EnteredSlowMotion, 2));
+  arena.controller->ExitSlowMotion();
+  EXPECT_TRUE(arena.HearsWithin(SoundEffectType::ExitSlowMotion, 2));
 
   const engine::Vec2 hero = arena.hero->transform.Position().xy();
   engine::Object* powerUp = arena.Copy("PowerUp_FastSpin", hero);

@@ -120,8 +120,9 @@ TEST_F(ArenaRun, PlayPastTheWarmUpAllocatesNothing) {
       c["startingHealth"] = c["defaultRevivalHealth"] = c["maxHealth"] = 1;
   std::filesystem::create_directories(dir_ + "/assets/templates/characters");
   std::ofstream(dir_ + "/assets" + hero) << heroData.dump();
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "4", "--frames", "8400",
-                 "--summary", "--assets", dir_ + "/assets"}),
+  // The replay is asked for, so that the recorder draws and reads its pictures back.
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "6", "--frames", "8400",
+                 "--summary", "--assets", dir_ + "/assets", "--replay-gif", dir_ + "/replay.gif"}),
             0)
       << err_;
   auto s = nlohmann::json::parse(out_.substr(out_.rfind('{')));

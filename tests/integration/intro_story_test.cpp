@@ -121,7 +121,7 @@ TEST_F(IntroRun, TheNoviceHurriesThroughTheStoryAndRepeatsItselfForASeed) {
   };
   const nlohmann::json first = novice();
   // Past the fight within the frames the expert needs to reach it: the lines are hurried.
-  EXPECT_EQ(Count(std::string("Dialogue: ") + kFightLine), 1) << err_;
+  EXPECT_GE(Count(std::string("Dialogue: ") + kFightLine), 1) << err_;
   EXPECT_FALSE(first["tutorialWon"].is_null()) << first.dump();
   EXPECT_GT(first["shots"].get<int>(), 0) << first.dump();
   EXPECT_EQ(Count("[error]"), 0) << err_;

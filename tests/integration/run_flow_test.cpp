@@ -11,6 +11,7 @@
 #include "audio/music_manager.h"
 #include "combat/enemy_spawner.h"
 #include "combat/living_being.h"
+#include "platform/audio/audio.h"
 #include "platform/core/app_focus.h"
 #include "platform/core/back_key.h"
 #include "platform/core/time.h"
@@ -138,6 +139,37 @@ TEST(ArenaRunFlow, TheScreensAndTheirButtonsTakeARunFromPauseToRestart) {
   EXPECT_EQ(log.Errors(), 0) << log.Joined();
 }
 
+TEST(ArenaRunFlow, ARestartAfterTheGameOverCarriesTheRunsTrackOn) {
+  // A run without a sound device makes no music; made beforehand, it plays on frame time.
+  for (const char* clip : {"music_gameplay_1", "music_gameplay_2", "jingle_game_over"})
+    engine::AudioClips::Render(engine::AudioClips::Get(clip));
+  LogCapture log;
+  Arena a;
+  Whirlboom::Audio::MusicManager* music = Whirlboom::Audio::MusicManager::instance();
+  ASSERT_NE(music, nullptr);
+  engine::AudioSource* source = music->audioSource.get();
+  const engine::AudioClip* track = music->CurrentlyPlayingMusicClip();
+  RunFrames(a.world, 120);
+  ASSERT_TRUE(source->IsPlaying());
+  const float before = source->PlaybackTime();
+  ASSERT_GT(before, 1.5f);
+
+  a.HeroDies();
+  ASSERT_TRUE(a.Shown("Screens/GameOverScreen"));
+  EXPECT_TRUE(music->IsJinglePlaying());
+  EXPECT_EQ(music->CurrentlyPlayingMusicType(), Whirlboom::Audio::MusicType::Gameplay);
+  a.Click("Screens/GameOverScreen/Panel/Restart");
+  RunFrames(a.world, 60);
+  a.Find();
+  ASSERT_TRUE(a.Shown("HUD"));
+  EXPECT_EQ(Whirlboom::Audio::MusicManager::instance(), music);
+  EXPECT_FALSE(music->IsJinglePlaying());
+  EXPECT_TRUE(source->IsPlaying());
+  EXPECT_EQ(music->CurrentlyPlayingMusicClip(), track);
+  EXPECT_GE(source->PlaybackTime(), before) << "the track goes on from where it was held";
+  EXPECT_EQ(log.Errors(), 0) << log.Joined();
+}
+
 TEST(ArenaRunFlow, DecliningTheExtraLifeStillShowsTheReplay) {
   LogCapture log;
   Arena a;
@@ -209,7 +241,8 @@ TEST_F(RunFlowBinary, TheBotPlaysThreeRunsThroughTheButtons) {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = driver ? driver : "";
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  const int code = Run({"--scene", "Game", "--seed", "5", "--bot", "--runs", "3", "--summary"});
+  // A seed whose three runs all end at the game-over screen (on some the bot wins).
+  const int code = Run({"--scene", "Game", "--seed", "3", "--bot", "--runs", "3", "--summary"});
   if (driver)
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   else
@@ -264,11 +297,12 @@ TEST_F(RunFlowBinary, TheReplayOfTheLastDeathIsWrittenAsAGif) {
   stbi_image_free(pixels);
   stbi_image_free(delays);
 
-  // A file that cannot be written, and a run without a death: both fail, and say why.
+  // A file that cannot be written is refused at the start, a run without a death fails at
+  // its end: both say why.
   EXPECT_EQ(Run({"--scene", "Game", "--seed", "5", "--frames", "1500", "--replay-gif",
                  dir_ + "/missing/replay.gif"}),
-            1);
-  EXPECT_EQ(Count("[error] The replay was not written to " + dir_ + "/missing/replay.gif: "), 1)
+            2);
+  EXPECT_EQ(Count("--replay-gif " + dir_ + "/missing/replay.gif cannot be written: the folder "), 1)
       << err_;
   EXPECT_EQ(Run({"--scene", "Game", "--frames", "30", "--replay-gif", gif}), 1);
   EXPECT_EQ(Count("[error] The replay was not written to " + gif +

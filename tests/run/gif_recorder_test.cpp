@@ -7,8 +7,10 @@
 
 #include "../platform/services/services_test_support.h"
 #include "platform/services/clip_player.h"
+#include "platform/services/file_hand_over.h"
 #include "platform/services/screen_recorder.h"
 #include "platform/services/services_runtime.h"
+#include "platform/ui/ui.h"
 #include "run_fixture.h"
 
 namespace {
@@ -153,6 +155,90 @@ TEST_F(ReplayTest, SavingWritesTheClipAsAGifOrSaysWhyNot) {
   gif->SaveRecordedClip();
   EXPECT_EQ(notSaved, 2);
   EXPECT_EQ(log.Errors(), 1) << log.Joined();
+  engine::ServicesRuntime::SetDataDir("");
+  std::filesystem::remove_all(dir);
+}
+
+// In a browser the page hands the written file over and answers later: only an answer that the
+// file reached the player counts as saved, and the screen says which way it went.
+TEST_F(ReplayTest, AHandedOverClipIsSavedOnlyWhenThePageSaysItReachedThePlayer) {
+  const std::string dir = testing_support::MakeTempDir();
+  engine::ServicesRuntime::SetDataDir(dir);
+  std::vector<engine::HandOverDone> asked;
+  std::vector<std::string> names;
+  engine::FileHandOver::SetHandler(
+      [&](const std::string&, const std::string& name, const std::string& type, auto done) {
+        EXPECT_EQ(type, "image/gif");
+        names.push_back(name);
+        asked.push_back(std::move(done));
+      });
+  auto* savedText = world_->CreateObject("Saved")->AddComponent<engine::Text>();
+  auto* notSavedText = world_->CreateObject("NotSaved")->AddComponent<engine::Text>();
+  gif->savedText = engine::Ref<engine::Text>(savedText);
+  gif->notSavedText = engine::Ref<engine::Text>(notSavedText);
+  int saved = 0, notSaved = 0;
+  gif->onClipSaved.Add([&] { ++saved; });
+  gif->onClipNotSaved.Add([&] { ++notSaved; });
+  Frames(30);
+  run->HeroDies();
+
+  // Each tap, then the page's answer: what it adds to the two counts and what the screen says.
+  struct Case {
+    engine::HandOverOutcome outcome;
+    int saved, notSaved;
+    const char* shown;
+    const char* logged;
+  } cases[] = {
+      {{engine::HandOverResult::kCancelled, {}},
+       0,
+       0,
+       "",
+       "[info] Sharing the replay was cancelled"},
+      {{engine::HandOverResult::kShared, {}},
+       1,
+       0,
+       "Shared",
+       "[info] Shared the replay as whirlboom-"},
+      {{engine::HandOverResult::kDownloaded, {}},
+       1,
+       0,
+       "Downloaded",
+       "[info] Downloaded the replay as whirlboom-"},
+      {{engine::HandOverResult::kFailed, "the browser refused the download"},
+       0,
+       1,
+       "Not saved: the browser refused the download",
+       "[error] The replay was not saved: the browser refused the download"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    LogCapture log;
+    savedText->text = notSavedText->text = "";
+    const int savedBefore = saved, notSavedBefore = notSaved;
+    gif->SaveRecordedClip();
+    gif->SaveRecordedClip();  // a second tap while the first is being handed over
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(saved + notSaved, savedBefore + notSavedBefore)
+        << "nothing is claimed before the answer";
+    asked[0](c.outcome);
+    asked.clear();
+    EXPECT_EQ(saved - savedBefore, c.saved);
+    EXPECT_EQ(notSaved - notSavedBefore, c.notSaved);
+    EXPECT_EQ(c.notSaved ? notSavedText->text : savedText->text, c.shown);
+    EXPECT_TRUE(log.Has(c.logged)) << log.Joined();
+  }
+  EXPECT_EQ(names[0].rfind("whirlboom-", 0), 0u) << names[0];
+  EXPECT_EQ(std::filesystem::path(names[0]).extension(), ".gif");
+
+  // An answer that comes after the arena is gone finds nobody to tell.
+  gif->SaveRecordedClip();
+  ASSERT_EQ(asked.size(), 1u);
+  world_->Destroy(&gif->object());
+  Frames(1);
+  asked[0]({engine::HandOverResult::kShared, {}});
+  EXPECT_EQ(saved, 2);
+
+  engine::FileHandOver::SetHandler(nullptr);
   engine::ServicesRuntime::SetDataDir("");
   std::filesystem::remove_all(dir);
 }

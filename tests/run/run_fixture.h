@@ -10,7 +10,7 @@
 #include "combat/enemy_spawner.h"
 #include "platform/core/app_focus.h"
 #include "platform/core/time.h"
-#include "platform/services/rating_prompt.h"
+#include "platform/screens/rating_prompt.h"
 #include "platform/storage/settings.h"
 #include "run/get_extra_life_screen.h"
 #include "run/level_controller.h"

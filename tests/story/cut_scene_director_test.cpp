@@ -192,6 +192,11 @@ TEST(IntroScript, TellsTheWholeStoryAndGivesTheArenaBack) {
   a.world.Destroy(a.goblin->GetComponent<Whirlboom::CorpseCleanup>());
   int ended = 0;
   a.director->OnIntroEnded.Add([&] { ++ended; });
+  // The first goblin's own tuning, which the story scales.
+  auto* melee =
+      a.world.FindByPath("FirstGoblin/Melee")->GetComponent<_local::Scripts::MeleeAttack>();
+  const float goblinSpeed = a.goblinAI->speed;
+  const float knockBack = melee->knockBackForce;
   RunFrames(a.world, 1);
   const Vec3 cameraAngles = a.camera->transform().LocalEulerAngles();
   auto* heroBody = a.hero->GetComponent<engine::Rigidbody2D>();
@@ -227,11 +232,8 @@ TEST(IntroScript, TellsTheWholeStoryAndGivesTheArenaBack) {
 
   // 5: it comes for him, faster, with a softer shove; any hurt moves the story on.
   EXPECT_TRUE(a.goblinAI->Enabled());
-  EXPECT_FLOAT_EQ(a.goblinAI->speed, 0.9f * 1.5f);
-  EXPECT_FLOAT_EQ(a.world.FindByPath("FirstGoblin/Melee")
-                      ->GetComponent<_local::Scripts::MeleeAttack>()
-                      ->knockBackForce,
-                  45 / 1.9f);
+  EXPECT_FLOAT_EQ(a.goblinAI->speed, goblinSpeed * 1.5f);
+  EXPECT_FLOAT_EQ(melee->knockBackForce, knockBack / 1.9f);
   EXPECT_FALSE(a.dialog->isPlaying());
   a.heroHealth->TakeDamage(1);
 
@@ -253,11 +255,11 @@ TEST(IntroScript, TellsTheWholeStoryAndGivesTheArenaBack) {
   EXPECT_FALSE(a.controls->Enabled());
   EXPECT_FLOAT_EQ(a.controls->angularSpeed, 230 / 1.5f);
   EXPECT_FLOAT_EQ(a.controls->recoilForce, 30);
-  EXPECT_FLOAT_EQ(a.goblinAI->speed, 0.9f * 0.75f);
+  EXPECT_FLOAT_EQ(a.goblinAI->speed, goblinSpeed * 0.75f);
   EXPECT_TRUE(a.goblinAI->Enabled());
   EXPECT_EQ(a.rewards->powerUpKillDropChance, 0);
   EXPECT_EQ(a.rewards->killStreakDropChanceModifier, 0);
-  RunFrames(a.world, 31);
+  RunFrames(a.world, 49);  // the tip takes taps after 0.8 s
   ASSERT_TRUE(engine::ClickAtPath(a.world, kTip));
   EXPECT_FALSE(a.tip->ActiveInHierarchy());
   EXPECT_TRUE(a.controls->Enabled());
@@ -312,7 +314,7 @@ TEST(IntroScript, TellsTheWholeStoryAndGivesTheArenaBack) {
   EXPECT_FLOAT_EQ(a.controls->recoilForce, 60);
   EXPECT_FLOAT_EQ(a.rewards->powerUpKillDropChance, 0.07f);
   EXPECT_FLOAT_EQ(a.rewards->killStreakDropChanceModifier, 0.03f);
-  EXPECT_FLOAT_EQ(a.goblinAI->speed, 0.9f);
+  EXPECT_FLOAT_EQ(a.goblinAI->speed, goblinSpeed);
   EXPECT_EQ(a.HeroState(), "Player_Idle");
   EXPECT_EQ(MusicManager::instance()->CurrentlyPlayingMusicType(), MusicType::Gameplay);
 
@@ -346,12 +348,52 @@ TEST(IntroScript, TellsTheWholeStoryAndGivesTheArenaBack) {
   EXPECT_EQ(log.Errors(), 0) << log.Joined();
 }
 
+TEST(IntroScript, TheFirstGoblinHitsHardInTheIntroAndLikeAnyGoblinOnceItIsDone) {
+  auto melee = [](IntroArena& a) {
+    return a.world.FindByPath("FirstGoblin/Melee")->GetComponent<_local::Scripts::MeleeAttack>();
+  };
+  {
+    IntroArena a(false, false);
+    RunFrames(a.world, 1);
+    // His blow leaves the hero one heart, as his line after it says.
+    const auto* hero = a.heroHealth;
+    EXPECT_EQ(hero->health - melee(a)->damage, 1);
+  }
+  IntroArena a(true, true);
+  RunFrames(a.world, 1);
+  Object* plain = engine::Instantiate(engine::Templates::Get("Goblin"));
+  auto* plainMelee =
+      plain->transform.Find("Melee")->object().GetComponent<_local::Scripts::MeleeAttack>();
+  EXPECT_FLOAT_EQ(a.goblinAI->speed, plain->GetComponent<_local::Scripts::EnemyAI>()->speed);
+  EXPECT_EQ(melee(a)->damage, plainMelee->damage);
+  EXPECT_FLOAT_EQ(melee(a)->knockBackForce, plainMelee->knockBackForce);
+}
+
+TEST(IntroScript, AGameOverInTheFightSaysTheStoryPicksUpThere) {
+  for (const bool finished : {false, true}) {
+    IntroArena a(finished, true);
+    RunFrames(a.world, 61);
+    if (!finished) {
+      a.ReadToTheEnd();  // step 7
+      RunFrames(a.world, 49);
+      ASSERT_TRUE(engine::ClickAtPath(a.world, kTip));
+    }
+    a.heroHealth->TakeDamage(100);
+    Object* screen = a.world.FindByPath("Screens/GameOverScreen");
+    for (int i = 0; i < 300 && !screen->ActiveSelf(); ++i) RunFrames(a.world, 1);
+    ASSERT_TRUE(screen->ActiveSelf()) << finished;
+    EXPECT_EQ(a.world.FindByPath("Screens/GameOverScreen/Panel/IntroNote")->ActiveSelf(),
+              !finished);
+    EXPECT_EQ(a.world.FindByPath("Screens/GameOverScreen/Panel/Best")->ActiveSelf(), finished);
+  }
+}
+
 TEST(IntroScript, AMedkitCollectedDuringTheDialogueDoesNotHoldTheStoryUp) {
   LogCapture log;
   IntroArena a(false, true);
   RunFrames(a.world, 61);
-  a.ReadToTheEnd();  // step 7
-  RunFrames(a.world, 31);
+  a.ReadToTheEnd();        // step 7
+  RunFrames(a.world, 49);  // the tip takes taps after 0.8 s
   ASSERT_TRUE(engine::ClickAtPath(a.world, kTip));
   a.goblin->GetComponent<Whirlboom::LivingBeing>()->TakeDamage(1);
   // He drifts onto it while the goblin's fall is talked over.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "combat/player_controller.h"
+#include "platform/core/input.h"
 #include "platform/core/time.h"
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
@@ -24,9 +27,21 @@ using testing_support::RunFrames;
 using Whirlboom::CutScenes::CutSceneDialogue;
 using Whirlboom::CutScenes::TipScreen;
 
+// Moves the finger in the input phase of the next frame, before the UI looks at it.
+class Finger : public engine::Service {
+ public:
+  std::function<void()> next;
+  void PollInput() override {
+    if (next) std::exchange(next, nullptr)();
+  }
+};
+
 class DialogueBoxTest : public ::testing::Test {
  protected:
   DialogueBoxTest() {
+    auto owned = std::make_unique<Finger>();
+    finger = owned.get();
+    world.AddService(std::move(owned));  // before the UI wakes, so that it feeds the UI first
     engine::Screen::SetSize(540, 960);
     controller = world.CreateObject("Hero")->AddComponent<PlayerController>();
     root = engine::Instantiate(engine::Templates::Get("DialogueBox"));
@@ -76,6 +91,7 @@ class DialogueBoxTest : public ::testing::Test {
   engine::Object* prompt = nullptr;
   TextRevealer* revealer = nullptr;
   TipScreen* tip = nullptr;
+  Finger* finger = nullptr;
 };
 
 TEST_F(DialogueBoxTest, ThePromptComesBackOnceEachLineIsRevealed) {
@@ -113,13 +129,19 @@ TEST_F(DialogueBoxTest, TheTipScreenWaitsForASecondTapThenHandsTheControlsBack) 
   Time::SetTimeScale(0);
   tip->object().SetActive(true);
   engine::Object* hint = Find("TipScreen/Panel/Hint");
+  auto* hintText = hint->GetComponent<engine::Text>();
   int closed = 0;
   tip->onClosed.Add([&] { ++closed; });
-  tip->Close();  // the tap that ended the dialogue before it must not close it
+  tip->Close();          // the tap that ended the dialogue before it must not close it
+  RunFrames(world, 45);  // three quarters of a second, while the game stands still
+  tip->Close();
   EXPECT_TRUE(tip->object().ActiveSelf());
   EXPECT_FALSE(hint->ActiveSelf());
-  RunFrames(world, 31);  // half a second of real time while the game stands still
+  RunFrames(world, 4);  // 0.8 s: now a tap counts, and the prompt fades in
   EXPECT_TRUE(hint->ActiveSelf());
+  EXPECT_LT(hintText->color.a, 0.5f);
+  RunFrames(world, 20);
+  EXPECT_GT(hintText->color.a, 0.9f);
   EXPECT_EQ(Time::TimeScale(), 0);
   tip->Close();
   EXPECT_FALSE(tip->object().ActiveSelf());
@@ -129,14 +151,35 @@ TEST_F(DialogueBoxTest, TheTipScreenWaitsForASecondTapThenHandsTheControlsBack) 
   tip->Close();  // hidden: nothing more
   EXPECT_EQ(closed, 1);
 
-  // Shown again: the wait starts over, and time comes back even with the controls left on.
+  // Shown again: the wait and the fade start over, and time comes back even with the controls
+  // left on.
   Time::SetTimeScale(0);
   tip->object().SetActive(true);
   EXPECT_FALSE(hint->ActiveSelf());
-  RunFrames(world, 31);
+  RunFrames(world, 50);
+  EXPECT_LT(hintText->color.a, 0.5f);
   tip->Close();
   EXPECT_EQ(Time::TimeScale(), 1);
   EXPECT_EQ(closed, 2);
+}
+
+TEST_F(DialogueBoxTest, APressThatBeganBeforeTheTipShowedCannotCloseIt) {
+  const engine::Vec2 middle{270, 480};
+  auto finger_ = [&](bool down) {
+    finger->next = [=] {
+      down ? engine::Input::PointerDown(middle) : engine::Input::PointerUp(middle);
+    };
+    RunFrames(world, 1);
+  };
+  finger_(true);  // on the arena, with nothing over it yet
+  tip->object().SetActive(true);
+  RunFrames(world, 90);  // long past the wait
+  finger_(false);
+  EXPECT_TRUE(tip->object().ActiveSelf());
+  // A tap of its own closes it.
+  finger_(true);
+  finger_(false);
+  EXPECT_FALSE(tip->object().ActiveSelf());
 }
 
 // The showcase scene in the game binary: the lines, a tap per line, the tip, a tap to close.

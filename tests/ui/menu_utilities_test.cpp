@@ -4,8 +4,8 @@
 
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/screens/consent.h"
 #include "platform/services/application.h"
-#include "platform/services/consent.h"
 #include "platform/services/url_opener.h"
 #include "platform/storage/settings.h"
 #include "prefs/player_preferences.h"

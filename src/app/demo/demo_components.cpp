@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/data/reflect.h"
-#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/ui/ui.h"

@@ -17,7 +17,8 @@ void DialogueDemo::Start() {
     return;
   }
   d->onDialogsFinished.Add(this, &DialogueDemo::OnDialogsFinished);
-  d->sayLines(lines, false, false, false, false);
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  d->sayLines(views, false, false, false, false);
 }
 
 void DialogueDemo::OnDialogsFinished() {

@@ -3,9 +3,9 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/data/reflect.h"
+#include "platform/screens/rating_prompt.h"
 #include "platform/services/clip_player.h"
 #include "platform/services/gif_writer.h"
-#include "platform/services/rating_prompt.h"
 #include "platform/services/screen_recorder.h"
 
 namespace demo {

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "platform/backend/gl_window.h"
+#include "platform/backend/pointer_input.h"
 #include "platform/backend/screenshot.h"
 #include "platform/core/time.h"
-#include "platform/input/pointer_input.h"
 #include "platform/render/renderer.h"
 
 namespace engine {
@@ -234,14 +234,23 @@ bool InstallBackend(Runtime& runtime) {
     Log::Error("Cannot draw: " + error);
     return false;
   }
+  const double rendererFrom = Runtime::MillisecondsSinceProcessStart();
   b->unplaced = Renderer::Create(b->window, &error);
   if (!b->unplaced) {
     Log::Error("Cannot draw: " + error);
     return false;
   }
-  if (options.timings)
+  if (options.timings) {
+    const double ready = Runtime::MillisecondsSinceProcessStart();
+    const GlWindow::OpeningTimes& t = b->window->Opening();
     Log::Info("Start-up: the window and its renderer were ready {0} ms after the process started",
-              Backend::Rounded(Runtime::MillisecondsSinceProcessStart()));
+              Backend::Rounded(ready));
+    // What is the driver's and what is ours; the first frame's own line follows it.
+    Log::Info(
+        "Start-up: video {0} ms, the window {1} ms, its GL context {2} ms, the renderer {3} ms",
+        Backend::Rounded(t.video), Backend::Rounded(t.window), Backend::Rounded(t.context),
+        Backend::Rounded(ready - rendererFrom));
+  }
   b->refreshRate = RefreshRateOf(b->window->Handle());
   b->shots = options.screenshots;
   b->taken.assign(b->shots.size(), false);

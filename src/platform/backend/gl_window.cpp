@@ -52,9 +52,15 @@ std::shared_ptr<GlWindow> GlWindow::Create(const WindowOptions& options, std::st
 }
 
 std::shared_ptr<GlWindow> GlWindow::Open(const WindowOptions& options, std::string* error) {
+  const Uint64 began = SDL_GetPerformanceCounter();
+  auto since = [](Uint64 from) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - from) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+  };
   if (!InitVideo(error)) return nullptr;
   // From here on the destructor stops the video subsystem again.
   std::shared_ptr<GlWindow> win(new GlWindow());
+  win->opening_.video = since(began);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -74,8 +80,11 @@ std::shared_ptr<GlWindow> GlWindow::Open(const WindowOptions& options, std::stri
   } else {
     flags |= SDL_WINDOW_HIDDEN;
   }
+  Uint64 step = SDL_GetPerformanceCounter();
   win->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, w, h, flags);
+  win->opening_.window = since(step);
+  step = SDL_GetPerformanceCounter();
   if (!win->window_) {
     *error = Format("the window cannot be opened: {0}", SDL_GetError());
     return nullptr;
@@ -86,6 +95,7 @@ std::shared_ptr<GlWindow> GlWindow::Open(const WindowOptions& options, std::stri
     return nullptr;
   }
   SDL_GL_MakeCurrent(win->window_, win->context_);
+  win->opening_.context = since(step);
   win->visible_ = options.visible;
   win->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!options.vsync) SDL_GL_SetSwapInterval(0);

@@ -40,6 +40,11 @@ class GlWindow : public RenderSurface {
   bool SetSwapInterval(int interval);
   // The SDL window, for event routing; do not store it beyond this object's life.
   SDL_Window* Handle() const { return window_; }
+  // How long the opening took, in milliseconds: the video subsystem, the window, the context.
+  struct OpeningTimes {
+    double video = 0, window = 0, context = 0;
+  };
+  const OpeningTimes& Opening() const { return opening_; }
 
  private:
   GlWindow() = default;
@@ -48,6 +53,7 @@ class GlWindow : public RenderSurface {
   void* context_ = nullptr;
   bool visible_ = false;
   bool vsync_ = false;
+  OpeningTimes opening_;
 };
 
 }  // namespace engine

@@ -14,6 +14,8 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "platform/core/files.h"
+
 namespace engine {
 
 bool WritePng(const Pixmap& picture, const std::string& path, std::string* error) {
@@ -21,13 +23,20 @@ bool WritePng(const Pixmap& picture, const std::string& path, std::string* error
     *error = "the picture is empty";
     return false;
   }
+  // Encoded in memory and written through a checked file: the library's own file writer
+  // ignores write errors (a full disk gave a 0-byte picture reported as written).
+  std::string png;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+  };
   // Pixels are R, G, B, A bytes in memory, rows from the top: what the writer wants.
-  if (!stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.pixels.data(),
-                      picture.width * 4)) {
-    *error = path + ": cannot be written";
+  if (!stbi_write_png_to_func(append, &png, picture.width, picture.height, 4, picture.pixels.data(),
+                              picture.width * 4)) {
+    *error = path + ": cannot be written (the picture could not be encoded)";
     return false;
   }
-  return true;
+  return WriteFileReplacing(path, png, error);
 }
 
 }  // namespace engine

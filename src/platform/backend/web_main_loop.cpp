@@ -13,7 +13,12 @@ void RunOneFrame(void* arg) {
   auto* runtime = static_cast<Runtime*>(arg);
   if (runtime->Frame()) return;
   emscripten_cancel_main_loop();
-  runtime->Finish();
+  const int code = runtime->Finish();
+  EM_ASM(
+      {
+        if (Module['wbEnded']) Module['wbEnded']($0);
+      },
+      code);
 }
 
 }  // namespace
@@ -21,6 +26,10 @@ void RunOneFrame(void* arg) {
 int RunMainLoop(std::unique_ptr<Runtime> runtime) {
   InstallWebPage(*runtime);
   if (const int code = runtime->Start(); code != 0) return code;
+  if (runtime->options().headless)
+    EM_ASM({
+      if (Module['wbStatus']) Module['wbStatus']('Playing without a picture (headless)');
+    });
   // The page owns the runtime from here on; this call does not return.
   emscripten_set_main_loop_arg(&RunOneFrame, runtime.release(), 0, true);
   return 0;

@@ -3,13 +3,22 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/app_focus.h"
+#include "platform/data/call_list.h"
 #include "platform/render/components.h"
 #include "platform/render/renderer.h"
+#include "platform/services/file_hand_over.h"
+#include "platform/services/haptics.h"
 #include "platform/services/url_opener.h"
 #include "platform/storage/settings.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/ui_system.h"
 
 // web/page.js
@@ -20,15 +29,48 @@ void wb_page_install();
 // drawable pixels.
 void wb_page_metrics(float* out);
 void wb_page_first_frame();
-void wb_storage_sync();
+// Applies a write's changes (Settings::LastWriteChanges) to the browser's lasting copy of the
+// file at `path`.
+void wb_storage_write(const char* path, const char* changes);
 void wb_open_url(const char* url);
 void wb_gl_restore_extensions();
+// Shares or downloads a file of the in-memory file system, then removes it; answers through
+// wbFileHandedOver with the token.
+void wb_hand_over_file(const char* path, const char* name, const char* type, int token);
+void wb_vibrate(int milliseconds);
 }
 
 namespace engine {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+
+// Files being handed over, by token, and the page's answers, delivered at the next frame so
+// that they meet the game inside a frame like every other input.
+struct HandOvers {
+  std::map<int, HandOverDone> pending;
+  std::vector<std::pair<int, HandOverOutcome>> answers;
+  int nextToken = 1;
+};
+
+HandOvers& H() {
+  static HandOvers h;
+  return h;
+}
+
+void DeliverHandOvers() {
+  HandOvers& h = H();
+  if (h.answers.empty()) return;
+  std::vector<std::pair<int, HandOverOutcome>> answers;
+  answers.swap(h.answers);
+  for (auto& [token, outcome] : answers) {
+    auto it = h.pending.find(token);
+    if (it == h.pending.end()) continue;
+    HandOverDone done = std::move(it->second);
+    h.pending.erase(it);
+    done(outcome);
+  }
+}
 
 struct PageMetrics {
   EdgeInsets insets;  // CSS pixels
@@ -58,6 +100,7 @@ class WebPage : public Service {
   }
 
   void PollInput() override {
+    DeliverHandOvers();
     if (!renderer_) return;  // a headless run draws nothing, so nothing can be lost
     // The loss may come before its event: stop drawing before the frame meets it.
     if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) ContextLost();
@@ -122,11 +165,19 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
 
 void InstallWebPage(Runtime& runtime) {
   wb_page_install();
-  Settings::SetWriteHook([] { wb_storage_sync(); });
+  Settings::SetWriteHook(
+      [] { wb_storage_write(Settings::FilePath().c_str(), Settings::LastWriteChanges().c_str()); });
   UrlOpener::SetHandler([](std::string_view url) {
     wb_open_url(std::string(url).c_str());
     return true;
   });
+  FileHandOver::SetHandler([](const std::string& path, const std::string& name,
+                              const std::string& type, HandOverDone done) {
+    const int token = H().nextToken++;
+    H().pending.emplace(token, std::move(done));
+    wb_hand_over_file(path.c_str(), name.c_str(), type.c_str(), token);
+  });
+  Haptics::SetHandler([](int milliseconds) { wb_vibrate(milliseconds); });
   runtime.onWorldCreated.push_back([](Runtime& rt) {
     auto page = std::make_unique<WebPage>(rt.world().FindService<Renderer>());
     g_page = page.get();
@@ -138,11 +189,22 @@ void InstallWebPage(Runtime& runtime) {
 
 }  // namespace engine
 
-// Called by web/page.js; the last four serve tests and tools that drive the page.
+// Called by web/page.js; the functions from wbObjectCentre on serve tests and tools that drive
+// the page.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void wbPageVisible(int visible) {
   engine::AppFocus::SetInForeground(visible != 0);
+}
+
+// The page's answer to wb_hand_over_file: 1 shared, 2 downloaded, 3 cancelled, else failed.
+EMSCRIPTEN_KEEPALIVE void wbFileHandedOver(const char* detail, int token, int result) {
+  using engine::HandOverResult;
+  const HandOverResult r = result == 1   ? HandOverResult::kShared
+                           : result == 2 ? HandOverResult::kDownloaded
+                           : result == 3 ? HandOverResult::kCancelled
+                                         : HandOverResult::kFailed;
+  engine::H().answers.push_back({token, {r, detail}});
 }
 
 EMSCRIPTEN_KEEPALIVE void wbStorageSyncFailed(const char* why) {
@@ -162,6 +224,51 @@ EMSCRIPTEN_KEEPALIVE int wbObjectCentre(const char* path, float* xy) {
   const engine::PageMetrics m = engine::Metrics();
   xy[0] = ((corners[0].x + corners[2].x) / 2 + static_cast<float>(picture.x)) / m.PixelsPerCssX();
   xy[1] = ((corners[0].y + corners[2].y) / 2 + static_cast<float>(picture.y)) / m.PixelsPerCssY();
+  return 1;
+}
+
+// Every button on screen now, as JSON: [{"path": ..., "x", "y", "width", "height"}] in CSS
+// pixels of the page.
+EMSCRIPTEN_KEEPALIVE const char* wbButtons() {
+  static std::string json;
+  json = "[";
+  engine::World* world = engine::World::Current();
+  if (world && engine::g_page && engine::g_page->renderer()) {
+    const engine::PixelRect picture = engine::g_page->renderer()->Picture();
+    const engine::PageMetrics m = engine::Metrics();
+    engine::UiSystem& ui = engine::UiSystem::Of(*world);
+    for (const auto& o : world->Objects()) {
+      engine::Vec2 c[4];
+      if (!o->ActiveInHierarchy() || !o->GetComponent<engine::Button>() || !ui.ScreenCorners(*o, c))
+        continue;
+      float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+      for (const engine::Vec2& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+      }
+      const float sx = m.PixelsPerCssX(), sy = m.PixelsPerCssY();
+      char box[160];
+      std::snprintf(box, sizeof box, R"(,"x":%.1f,"y":%.1f,"width":%.1f,"height":%.1f})",
+                    (x0 + static_cast<float>(picture.x)) / sx,
+                    (y0 + static_cast<float>(picture.y)) / sy, (x1 - x0) / sx, (y1 - y0) / sy);
+      json += (json.size() > 1 ? R"(,{"path":")" : R"({"path":")") + o->Path() + '"' + box;
+    }
+  }
+  json += "]";
+  return json.c_str();
+}
+
+// Calls an operation of an object's components by name, as a button bound in data would:
+// false when there is no such object.
+EMSCRIPTEN_KEEPALIVE int wbCall(const char* path, const char* op) {
+  engine::World* world = engine::World::Current();
+  engine::Object* object = world ? world->FindByPath(path) : nullptr;
+  if (!object) return 0;
+  engine::CallList calls;
+  calls.calls.push_back({engine::Ref<engine::Object>(object), {}, op, {}});
+  world->SafeCall(nullptr, "wbCall", [&] { calls.Invoke(); });
   return 1;
 }
 

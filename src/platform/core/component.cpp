@@ -1,5 +1,7 @@
 #include "platform/core/component.h"
 
+#include <stdexcept>
+
 #include "platform/core/log.h"
 #include "platform/core/pool.h"
 #include "platform/core/reflection.h"
@@ -55,6 +57,10 @@ void Component::PhysicsStep() {
   object_->GetWorld()->MarkFrameListsDirty();
 }
 
+void Component::ThrowNotSet(std::string_view what) const {
+  throw std::runtime_error(Format("{0}: {1} is not set", TypeName(), what));
+}
+
 std::string_view Component::TypeName() const {
   if (const TypeInfo* info = Reflection::TypeOf(typeid(*this))) return info->name;
   return "Component";
@@ -71,44 +77,46 @@ void Component::Invoke(std::string_view name, float delaySeconds) {
   // registry's own, which lasts.
   Component* self = this;
   if (World* w = object_ ? object_->GetWorld() : nullptr)
-    w->ScheduleCall(this, &op->name, delaySeconds, -1.0f, [self, op] { op->invoke(self, {}); });
+    w->scheduler().ScheduleCall(this, &op->name, delaySeconds, -1.0f,
+                                [self, op] { op->invoke(self, {}); });
 }
 
 void Component::Invoke(std::string_view name, float delaySeconds, std::function<void()> fn) {
   if (World* w = object_ ? object_->GetWorld() : nullptr)
-    w->ScheduleCall(this, name, delaySeconds, -1.0f, std::move(fn));
+    w->scheduler().ScheduleCall(this, name, delaySeconds, -1.0f, std::move(fn));
 }
 
 void Component::InvokeRepeating(std::string_view name, float delaySeconds, float intervalSeconds,
                                 std::function<void()> fn) {
   if (World* w = object_ ? object_->GetWorld() : nullptr)
-    w->ScheduleCall(this, name, delaySeconds, intervalSeconds, std::move(fn));
+    w->scheduler().ScheduleCall(this, name, delaySeconds, intervalSeconds, std::move(fn));
 }
 
 bool Component::IsInvoking(std::string_view name) const {
   World* w = object_ ? object_->GetWorld() : nullptr;
-  return w && w->IsCallPending(this, name);
+  return w && w->scheduler().IsCallPending(this, name);
 }
 
 bool Component::IsInvoking() const {
   World* w = object_ ? object_->GetWorld() : nullptr;
-  return w && w->IsAnyCallPending(this);
+  return w && w->scheduler().IsAnyCallPending(this);
 }
 
 void Component::CancelInvoke(std::string_view name) {
-  if (World* w = object_ ? object_->GetWorld() : nullptr) w->CancelCalls(this, name);
+  if (World* w = object_ ? object_->GetWorld() : nullptr) w->scheduler().CancelCalls(this, name);
 }
 
 void Component::CancelInvoke() {
-  if (World* w = object_ ? object_->GetWorld() : nullptr) w->CancelCalls(this);
+  if (World* w = object_ ? object_->GetWorld() : nullptr) w->scheduler().CancelCalls(this);
 }
 
 void Component::StartRoutine(Routine routine) {
-  if (World* w = object_ ? object_->GetWorld() : nullptr) w->StartRoutine(this, std::move(routine));
+  if (World* w = object_ ? object_->GetWorld() : nullptr)
+    w->scheduler().StartRoutine(this, std::move(routine));
 }
 
 void Component::StopAllRoutines() {
-  if (World* w = object_ ? object_->GetWorld() : nullptr) w->StopRoutines(this);
+  if (World* w = object_ ? object_->GetWorld() : nullptr) w->scheduler().StopRoutines(this);
 }
 
 }  // namespace engine

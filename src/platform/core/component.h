@@ -40,6 +40,15 @@ class Component {
   // The registered type name ("LivingBeing"), or "Component" for unregistered types.
   std::string_view TypeName() const;
 
+  // The target of a reference the component cannot do without. Empty, it throws
+  // "<Type>: <what> is not set", so the call is abandoned with that error in the log.
+  template <class T>
+  T& Need(const Ref<T>& ref, std::string_view what) const {
+    if (T* p = ref.get()) return *p;
+    ThrowNotSet(what);
+  }
+  [[noreturn]] void ThrowNotSet(std::string_view what) const;
+
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled, woken, on an active object and not destroyed.
@@ -80,6 +89,7 @@ class Component {
 
  private:
   friend class World;
+  friend class ComponentIndex;
   friend class Object;
   friend class ObjectCloner;
   friend class PhysicsCallbacks;

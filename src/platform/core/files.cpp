@@ -1,6 +1,7 @@
 #include "platform/core/files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,9 +56,11 @@ ReadFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, st
     ::close(fd);
     return ReadFileStatus::NotRegular;
   }
-  const std::string tooLarge = "is larger than " + ByteSizeText(maxBytes);
+  // Made only when needed: a settings write in play reads the file and takes nothing from
+  // the heap.
+  auto tooLarge = [maxBytes] { return "is larger than " + ByteSizeText(maxBytes); };
   if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes) {
-    *error = tooLarge;
+    *error = tooLarge();
     ::close(fd);
     return ReadFileStatus::TooLarge;
   }
@@ -82,7 +85,7 @@ ReadFileStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, st
   }
   ::close(fd);
   if (used > maxBytes) {
-    *error = tooLarge;
+    *error = tooLarge();
     out->clear();
     return ReadFileStatus::TooLarge;
   }
@@ -110,6 +113,118 @@ bool WriteAll(int fd, std::string_view data, std::string* error, WriteFunction w
     left -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+namespace {
+
+// Where the file goes and its name, as given ("shot.png" lies in ".").
+void SplitPath(const std::string& path, std::string* folder, std::string* name) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    *folder = ".";
+    *name = path;
+  } else {
+    *folder = slash == 0 ? "/" : path.substr(0, slash);
+    *name = path.substr(slash + 1);
+  }
+}
+
+std::string CannotWrite(const std::string& path, const std::string& why) {
+  return path + ": cannot be written (" + why + ")";
+}
+
+}  // namespace
+
+std::string WhyNotWritable(const std::string& path) {
+  if (path.empty()) return "no file name was given";
+  std::string folder, name;
+  SplitPath(path, &folder, &name);
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return std::string("it ") + KindOf(st.st_mode);
+  } else if (name.empty()) {
+    return "no file name was given";
+  }
+  if (::stat(folder.c_str(), &st) != 0) {
+    if (errno == ENAMETOOLONG) return "the path is too long for the file system";
+    return "the folder " + folder + " does not exist";
+  }
+  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+  const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (nameMax > 0 && static_cast<long>(name.size()) > nameMax)
+    return "its name is longer than the file system allows (" + std::to_string(nameMax) +
+           " characters)";
+  if (path.size() >= PATH_MAX) return "the path is too long for the file system";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "no permission to write in its folder";
+  return {};
+}
+
+FileReplacer::FileReplacer(std::string path, WriteFunction write)
+    : path_(std::move(path)), write_(write) {}
+
+FileReplacer::~FileReplacer() {
+  Drop();
+}
+
+void FileReplacer::Drop() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tmp_.empty()) ::unlink(tmp_.c_str());
+  tmp_.clear();
+}
+
+bool FileReplacer::Open(std::string* error) {
+  Drop();
+  problem_.clear();
+  std::string folder, name;
+  SplitPath(path_, &folder, &name);
+  // A short name of its own: a target name near the file system's limit still fits.
+  tmp_ = (folder == "/" ? "" : folder) + "/.whirlboom-XXXXXX";
+  fd_ = ::mkostemp(tmp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    *error = CannotWrite(path_, std::strerror(errno));
+    tmp_.clear();
+    return false;
+  }
+  ::fchmod(fd_, 0644);
+  return true;
+}
+
+void FileReplacer::Write(std::string_view data) {
+  if (fd_ < 0 || !problem_.empty() || data.empty()) return;
+  WriteAll(fd_, data, &problem_, write_);
+}
+
+bool FileReplacer::Commit(std::string* error) {
+  if (fd_ < 0 && problem_.empty()) {
+    *error = CannotWrite(path_, "it was not opened");
+    return false;
+  }
+  if (problem_.empty() && ::fsync(fd_) != 0) problem_ = std::strerror(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && problem_.empty()) problem_ = std::strerror(errno);
+  if (problem_.empty()) {
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      problem_ = S_ISDIR(st.st_mode) ? "it is a folder" : std::string("it ") + KindOf(st.st_mode);
+    else if (::rename(tmp_.c_str(), path_.c_str()) != 0)
+      problem_ = std::strerror(errno);
+    else
+      tmp_.clear();
+  }
+  if (problem_.empty()) return true;
+  *error = CannotWrite(path_, problem_);
+  Drop();
+  return false;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view data, std::string* error) {
+  FileReplacer file(path);
+  if (!file.Open(error)) return false;
+  file.Write(data);
+  return file.Commit(error);
 }
 
 }  // namespace engine

@@ -29,6 +29,42 @@ using WriteFunction = long (*)(int fd, const void* data, std::size_t size);
 // the reason when the system refuses or stops writing (a write of nothing is a failure).
 bool WriteAll(int fd, std::string_view data, std::string* error, WriteFunction write = nullptr);
 
+// Why this program cannot write a file at `path`, or empty when it can: something other than
+// a regular file is there (a folder, a pipe, a device), its folder is missing or closed to
+// us, or a name is too long for the file system. Words follow the path ("it is a folder").
+std::string WhyNotWritable(const std::string& path);
+
+// A file written whole or not at all. The bytes go to a temporary file of its own beside the
+// target (so never into a pipe or a device, and never half over the old file); every write,
+// the flush to the disk and the close are checked, and Commit renames the result over a
+// regular file or nothing: anything else at the path is refused and left as it is.
+class FileReplacer {
+ public:
+  explicit FileReplacer(std::string path, WriteFunction write = nullptr);
+  ~FileReplacer();  // an uncommitted temporary file is removed
+  FileReplacer(const FileReplacer&) = delete;
+  FileReplacer& operator=(const FileReplacer&) = delete;
+
+  // Makes the temporary file; false with the reason ("PATH: cannot be written (...)").
+  bool Open(std::string* error);
+  bool IsOpen() const { return fd_ >= 0; }
+  // The first failure is kept and reported by Commit; later writes are dropped.
+  void Write(std::string_view data);
+  bool Failed() const { return !problem_.empty(); }
+  // Flushes, closes and renames; false with the reason. The temporary file never stays.
+  bool Commit(std::string* error);
+  const std::string& Path() const { return path_; }
+
+ private:
+  void Drop();
+  std::string path_, tmp_, problem_;
+  WriteFunction write_;
+  int fd_ = -1;
+};
+
+// Writes `data` as the whole file at `path` through a FileReplacer.
+bool WriteFileReplacing(const std::string& path, std::string_view data, std::string* error);
+
 // "1 MB", "16 MB", "512 bytes": a size limit as a person reads it.
 std::string ByteSizeText(std::size_t bytes);
 

@@ -2,22 +2,25 @@
 
 namespace engine {
 
+// Both tables are never freed: objects kept by other statics (cached templates, made before
+// the first handle was taken) release their handles during the static destruction at exit,
+// after a table of static storage would already be gone.
 std::vector<HandleTable::Slot>& HandleTable::Slots() {
-  static std::vector<Slot> slots = [] {
-    std::vector<Slot> s(1);  // slot 0 stays null
-    s.reserve(8192);         // a busy arena's worth: play does not grow it
+  static auto* slots = [] {
+    auto* s = new std::vector<Slot>(1);  // slot 0 stays null
+    s->reserve(8192);                    // a busy arena's worth: play does not grow it
     return s;
   }();
-  return slots;
+  return *slots;
 }
 
 std::vector<std::uint32_t>& HandleTable::FreeList() {
-  static std::vector<std::uint32_t> list = [] {
-    std::vector<std::uint32_t> l;
-    l.reserve(8192);
+  static auto* list = [] {
+    auto* l = new std::vector<std::uint32_t>();
+    l->reserve(8192);
     return l;
   }();
-  return list;
+  return *list;
 }
 
 Handle HandleTable::Acquire(void* target, Kind kind) {

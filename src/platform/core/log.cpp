@@ -7,6 +7,7 @@ namespace {
 
 LogLevel g_minLevel = LogLevel::Info;
 long long g_errors = 0;
+long long g_badData = 0;
 
 // This thread's buffers: the formatted text and the line with its prefix. Made with room for
 // any ordinary line at the first line logged, so that no line in play grows them.
@@ -74,6 +75,15 @@ void Log::Write(LogLevel level, std::string_view text) {
 
 long long Log::ErrorCount() {
   return g_errors;
+}
+
+void Log::BadData(std::string_view text) {
+  ++g_badData;
+  Error(text);
+}
+
+long long Log::BadDataCount() {
+  return g_badData;
 }
 
 std::string& Log::LineBuffer() {

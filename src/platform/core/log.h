@@ -37,6 +37,10 @@ class Log {
 
   // Error lines written since the start, shown or not (a run may fail on them).
   static long long ErrorCount();
+  // Bad data met while playing (a damaged data file, a DataError reaching the world): an
+  // error line, counted apart, for which the run ends with code 2 like a damaged scene.
+  static void BadData(std::string_view text);
+  static long long BadDataCount();
   // Lines below this level are dropped.
   static void SetMinLevel(LogLevel level);
   static LogLevel MinLevel();

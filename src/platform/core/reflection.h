@@ -40,6 +40,13 @@ struct FieldInfo {
   std::shared_ptr<const FieldAccess> access;
   // The field holds references that a template copy points at its own objects.
   bool remappable = false;
+  // Declared with the field (Required, Range): the loader refuses data that leaves a required
+  // reference empty or puts a number outside [min, max]; a component made in code without a
+  // required reference is reported at its wake, which does not run.
+  bool required = false;
+  std::optional<std::pair<double, double>> range;
+  // Whether a reference field names something; set by the data layer for references only.
+  std::function<bool(const Component&)> isSet;
 };
 
 struct OpInfo {
@@ -194,6 +201,19 @@ class TypeBuilder {
   // A value that data may set. Defined by the data layer: include platform/data/reflect.h.
   template <class M, class C>
   TypeBuilder& Field(std::string name, M C::*member);
+  // The field just added is a reference the component cannot do without.
+  TypeBuilder& Required() {
+    FieldInfo& f = info_.fields.back();
+    if (!f.isSet)
+      throw std::logic_error(info_.name + "." + f.name + ": only a reference is required");
+    f.required = true;
+    return *this;
+  }
+  // The field just added is a number from lo to hi.
+  TypeBuilder& Range(double lo, double hi) {
+    info_.fields.back().range = std::pair(lo, hi);
+    return *this;
+  }
 
   template <class R, class C, class... P>
   TypeBuilder& Op(std::string name, R (C::*fn)(P...)) {

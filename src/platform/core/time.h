@@ -8,6 +8,8 @@ namespace engine {
 // Slack for comparing accumulated times, so that 30 frames of 1/60 s reach 0.5 s.
 constexpr double kTimeEpsilon = 1e-6;
 constexpr float kPhysicsBaseStep = 1.0f / 60.0f;
+// A longer frame (a stall, a breakpoint) counts as this long, so nothing jumps across the arena.
+constexpr float kMaxFrameTime = 0.1f;
 
 struct TimeState {
   float deltaTime = 0;          // scaled frame time

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
-#include <vector>
+
+#include "platform/core/type_map.h"
 
 namespace engine {
 namespace detail {
@@ -16,66 +17,34 @@ namespace detail {
 // No T inside objects of that type.
 inline constexpr std::ptrdiff_t kNoSuchBase = PTRDIFF_MIN;
 
-struct CastEntry {
-  const std::type_info* type = nullptr;
-  std::ptrdiff_t offset = kNoSuchBase;
-};
-
-// Open addressing over the dynamic types seen so far, for one pair (T, From). The table
-// starts in static storage (room for 128 types), so a first cast in the middle of play
-// allocates nothing.
+// Where T sits inside each dynamic type seen so far, for one pair (T, From). The map starts
+// in static storage (room for 128 types), so a first cast in the middle of play allocates
+// nothing.
 template <class T, class From>
 class CastCache {
  public:
   static T* Cast(From* p) {
     const std::type_info* type = &typeid(*p);
-    const std::size_t mask = size_ - 1;
-    for (std::size_t i = Hash(type) & mask;; i = (i + 1) & mask) {
-      const CastEntry& e = slots_[i];
-      if (e.type == type) return Apply(p, e.offset);
-      if (!e.type) break;
-    }
+    if (const std::ptrdiff_t* offset = offsets_.Find(type)) return Apply(p, *offset);
     T* t = dynamic_cast<T*>(p);
-    Insert({type,
-            t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(p) : kNoSuchBase});
+    offsets_.Insert(type, t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(p)
+                            : kNoSuchBase);
     return t;
   }
 
  private:
-  static constexpr std::size_t kInline = 256;  // half full at 128 types; the game has about 100
-
-  static std::size_t Hash(const std::type_info* t) {
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(t) >> 4) * 0x9E3779B1u);
-  }
   static T* Apply(From* p, std::ptrdiff_t offset) {
     if (offset == kNoSuchBase) return nullptr;
     return reinterpret_cast<T*>(reinterpret_cast<char*>(p) + offset);
   }
-  static void Place(CastEntry entry) {
-    const std::size_t mask = size_ - 1;
-    std::size_t i = Hash(entry.type) & mask;
-    while (slots_[i].type) i = (i + 1) & mask;
-    slots_[i] = entry;
-    ++count_;
-  }
-  static void Insert(CastEntry entry) {
-    if (2 * (count_ + 1) > size_) {
-      std::vector<CastEntry> old(slots_, slots_ + size_);
-      grown_.assign(size_ * 2, CastEntry{});
-      slots_ = grown_.data();
-      size_ = grown_.size();
-      count_ = 0;
-      for (const CastEntry& e : old)
-        if (e.type) Place(e);
-    }
-    Place(entry);
-  }
 
-  static inline CastEntry inline_[kInline] = {};
-  static inline std::vector<CastEntry> grown_;
-  static inline CastEntry* slots_ = inline_;
-  static inline std::size_t size_ = kInline;
-  static inline std::size_t count_ = 0;
+  // Half full at 128 types; the game has about 100.
+#if defined(__EMSCRIPTEN__)
+  // The browser toolchain's library has no constant-initialised vector: made at start-up.
+  static inline TypeMap<std::ptrdiff_t, 256> offsets_;
+#else
+  static constinit inline TypeMap<std::ptrdiff_t, 256> offsets_;
+#endif
 };
 
 }  // namespace detail

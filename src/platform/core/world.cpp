@@ -1,26 +1,12 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
-#include <set>
 
 #include "platform/core/log.h"
 
 namespace engine {
 
 World* World::current_ = nullptr;
-
-namespace {
-
-// Delayed-call names, kept once each: the vocabulary is small and fixed (operation names),
-// so scheduling a call allocates nothing for its name.
-const std::string* CallName(std::string_view name) {
-  static auto* names = new std::set<std::string, std::less<>>();  // never freed
-  auto it = names->find(name);
-  if (it == names->end()) it = names->emplace(name).first;
-  return &*it;
-}
-
-}  // namespace
 
 std::vector<Object*> ObjectTree::Roots() const {
   std::vector<Object*> roots;
@@ -42,18 +28,12 @@ std::vector<Object*> ObjectTree::Roots() const {
 World::World() : previous_(current_) {
   current_ = this;
   // Working sizes for a busy arena, so that play does not grow them from scratch.
-  calls_.reserve(256);
-  dueCalls_.reserve(256);
   destroyQueue_.reserve(256);
   destroyedComponents_.reserve(64);
   timedDestroys_.reserve(512);
   pendingStarts_.reserve(256);
-  matches_.reserve(64);
   startsRunning_.reserve(256);
   newComponents_.reserve(256);
-  buckets_.reserve(128);
-  routines_.reserve(64);
-  bucketOf_.assign(512, {nullptr, 0});
 }
 
 World::~World() {
@@ -67,8 +47,7 @@ World::~World() {
     DestroyPending();
     current_ = saved;
   }
-  calls_.clear();
-  routines_.clear();
+  scheduler_.Clear();
   services_.clear();
   if (current_ == this) current_ = previous_;
 }
@@ -124,65 +103,7 @@ void World::AdoptTree(ObjectTree& tree, Transform* parent, std::vector<Object*>*
 
 void World::RegisterComponent(Component* c) {
   newComponents_.push_back(c);
-  AddToBucket(c);
-}
-
-void World::AddToBucket(Component* c) {
-  if (c->inBucket_) return;
-  const std::type_info* type = &typeid(*c);
-  if (2 * (buckets_.size() + 1) > bucketOf_.size()) {
-    // More types than ever expected: twice the room, everything placed again.
-    bucketOf_.assign(bucketOf_.size() * 2, {nullptr, 0});
-    for (std::uint32_t i = 0; i < buckets_.size(); ++i) PlaceBucket(buckets_[i].type, i);
-  }
-  std::uint32_t index = FindBucket(type);
-  if (index == kNoBucket) {
-    index = static_cast<std::uint32_t>(buckets_.size());
-    buckets_.push_back(TypeBucket{type, {}, false});
-    buckets_.back().items.reserve(64);
-    PlaceBucket(type, index);
-  }
-  TypeBucket& b = buckets_[index];
-  c->bucket_ = index;
-  c->bucketSlot_ = static_cast<std::uint32_t>(b.items.size());
-  c->inBucket_ = true;
-  b.items.push_back(c);
-}
-
-void World::RemoveFromBucket(Component* c) {
-  if (!c->inBucket_) return;
-  TypeBucket& b = buckets_[c->bucket_];
-  b.items[c->bucketSlot_] = nullptr;
-  b.holes = true;
-  c->inBucket_ = false;
-}
-
-std::size_t World::BucketHash(const std::type_info* type) const {
-  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(type) >> 4) * 0x9E3779B1u) &
-         (bucketOf_.size() - 1);
-}
-
-std::uint32_t World::FindBucket(const std::type_info* type) const {
-  for (std::size_t i = BucketHash(type);; i = (i + 1) & (bucketOf_.size() - 1)) {
-    if (bucketOf_[i].first == type) return bucketOf_[i].second;
-    if (!bucketOf_[i].first) return kNoBucket;
-  }
-}
-
-void World::PlaceBucket(const std::type_info* type, std::uint32_t index) {
-  std::size_t i = BucketHash(type);
-  while (bucketOf_[i].first) i = (i + 1) & (bucketOf_.size() - 1);
-  bucketOf_[i] = {type, index};
-}
-
-World::Matches& World::MatchesOf(const std::type_info& type) {
-  auto [it, added] = matches_.try_emplace(&type);
-  if (added) {
-    // Room for every type of a game, so that a type first met in play grows nothing.
-    it->second.yes.reserve(32);
-    it->second.unknown.reserve(256);
-  }
-  return it->second;
+  index_.Add(c);
 }
 
 void World::MergeNewComponents() {
@@ -283,7 +204,7 @@ void World::Deactivate(Object* o) {
   o->activeInHierarchy_ = false;
   for (std::size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
-    StopRoutines(c);
+    scheduler_.StopRoutines(c);
     if (c->enableNotified_) {
       c->SetEnableNotified(false);
       SafeCall(c, "OnDisable", [c] { c->OnDisable(); });
@@ -314,7 +235,11 @@ void World::WakeAndEnable(Component* c) {
   if (c->destroyed_ || !c->object_->activeInHierarchy_) return;
   if (!c->woken_) {
     c->woken_ = true;
-    SafeCall(c, "Wake", [c] { c->Wake(); });
+    if (const FieldInfo* missing = index_.MissingRequiredField(c)) {
+      SafeCall(c, "Wake", [c, missing] { c->ThrowNotSet(missing->name); });
+    } else {
+      SafeCall(c, "Wake", [c] { c->Wake(); });
+    }
   }
   if (c->enabled_ && !c->enableNotified_ && !c->destroyed_ && c->object_->activeInHierarchy_) {
     c->SetEnableNotified(true);
@@ -387,7 +312,7 @@ void World::DestroyPending() {
       for (auto& c : o->components_) dying.push_back(c.get());
     for (Component* c : components) dying.push_back(c);
     for (Component* c : dying) {
-      StopRoutines(c);
+      scheduler_.StopRoutines(c);
       if (c->enableNotified_) {
         c->SetEnableNotified(false);
         SafeCall(c, "OnDisable", [c] { c->OnDisable(); });
@@ -400,14 +325,8 @@ void World::DestroyPending() {
       }
     }
     // Lists must forget the components before they are freed.
-    for (Component* c : dying) RemoveFromBucket(c);
-    for (TypeBucket& b : buckets_) {
-      if (!b.holes) continue;
-      b.holes = false;
-      std::erase(b.items, nullptr);
-      for (std::size_t i = 0; i < b.items.size(); ++i)
-        b.items[i]->bucketSlot_ = static_cast<std::uint32_t>(i);
-    }
+    for (Component* c : dying) index_.Remove(c);
+    index_.Compact();
     auto gone = [](Component* c) { return c == nullptr || c->destroyed_; };
     std::erase_if(updaters_, gone);
     std::erase_if(lateUpdaters_, gone);
@@ -429,8 +348,7 @@ void World::DestroyPending() {
     }
     std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->destroyed_; });
   }
-  std::erase_if(calls_,
-                [](const DelayedCall& d) { return d.cancelled || !ComponentAlive(d.owner); });
+  scheduler_.DropCallsOfTheGone();
 }
 
 // ---------------------------------------------------------------- scenes
@@ -497,6 +415,8 @@ void World::RunFrameCalls(std::vector<Component*>& list, const char* what) {
     if (!c->running_) continue;
     try {
       (c->*Call)();
+    } catch (const DataError& e) {
+      LogException(c, what, e.what(), true);
     } catch (const std::exception& e) {
       LogException(c, what, e.what());
     } catch (...) {
@@ -508,7 +428,7 @@ void World::RunFrameCalls(std::vector<Component*>& list, const char* what) {
 void World::RunFrame(float realDeltaSeconds) {
   World* saved = current_;
   current_ = this;
-  float dt = std::clamp(realDeltaSeconds, 0.0f, 0.1f);
+  float dt = std::clamp(realDeltaSeconds, 0.0f, kMaxFrameTime);
   ++time_.frameCount;
   time_.unscaledDeltaTime = dt;
   time_.deltaTime = dt * time_.timeScale;
@@ -541,8 +461,8 @@ void World::RunFrame(float realDeltaSeconds) {
   RunFrameCalls<&Component::Update>(updaters_, "Update");
 
   // 6. delayed calls, then routines
-  RunDelayedCalls();
-  RunRoutines();
+  scheduler_.RunDelayedCalls();
+  scheduler_.RunRoutines();
 
   // 7. late update
   RunFrameCalls<&Component::LateUpdate>(lateUpdaters_, "LateUpdate");
@@ -588,123 +508,15 @@ void World::DeliverTriggerContact(Object* triggerObject, Collider2D& other) {
   }
 }
 
-void World::LogException(const Component* c, const char* what, std::string_view message) {
-  if (!c) {
-    Log::Error(Format("{0} ({1})", message, what));
-    return;
-  }
-  Log::Error(Format("{0} ({1}.{2} on '{3}')", message, c->TypeName(), what,
-                    c->object_ ? c->object_->Path() : std::string("?")));
-}
-
-// ---------------------------------------------------------------- delayed calls
-
-void World::ScheduleCall(Component* owner, std::string_view name, float delay, float interval,
-                         std::function<void()> fn) {
-  ScheduleCall(owner, CallName(name), delay, interval, std::move(fn));
-}
-
-void World::ScheduleCall(Component* owner, const std::string* lastingName, float delay,
-                         float interval, std::function<void()> fn) {
-  if (!owner || owner->destroyed_) return;
-  calls_.push_back(DelayedCall{owner->handle(), lastingName,
-                               time_.scaledTime + std::max(0.0f, delay), interval, callSeq_++,
-                               std::move(fn)});
-}
-
-bool World::IsCallPending(const Component* owner, std::string_view name) const {
-  for (const DelayedCall& d : calls_)
-    if (!d.cancelled && d.owner == owner->handle() && *d.name == name) return true;
-  return false;
-}
-
-bool World::IsAnyCallPending(const Component* owner) const {
-  for (const DelayedCall& d : calls_)
-    if (!d.cancelled && d.owner == owner->handle()) return true;
-  return false;
-}
-
-void World::CancelCalls(const Component* owner, std::string_view name) {
-  for (DelayedCall& d : calls_)
-    if (d.owner == owner->handle() && *d.name == name) d.cancelled = true;
-}
-
-void World::CancelCalls(const Component* owner) {
-  for (DelayedCall& d : calls_)
-    if (d.owner == owner->handle()) d.cancelled = true;
-}
-
-void World::RunDelayedCalls() {
-  if (calls_.empty()) return;
-  const std::uint64_t limit = callSeq_;
-  const double now = time_.scaledTime + kTimeEpsilon;
-  std::vector<std::size_t>& due = dueCalls_;
-  due.clear();
-  for (std::size_t i = 0; i < calls_.size(); ++i)
-    if (!calls_[i].cancelled && calls_[i].seq < limit && calls_[i].due <= now) due.push_back(i);
-  if (due.empty()) return;
-  // (due, seq) pairs are unique, so a plain sort keeps the order of scheduling.
-  std::sort(due.begin(), due.end(), [this](std::size_t a, std::size_t b) {
-    if (calls_[a].due != calls_[b].due) return calls_[a].due < calls_[b].due;
-    return calls_[a].seq < calls_[b].seq;
-  });
-  for (std::size_t idx : due) {
-    DelayedCall& d = calls_[idx];
-    if (d.cancelled) continue;
-    Component* c = HandleTable::ResolveComponent(d.owner);
-    if (!c || c->destroyed_) {
-      d.cancelled = true;
-      continue;
-    }
-    // Out of the list before the call: the call may schedule more and move the list.
-    std::function<void()> fn;
-    if (d.interval < 0) {
-      fn = std::move(d.fn);
-      d.cancelled = true;
-    } else {
-      fn = d.fn;
-      d.due += std::max(d.interval, 1e-4f);
-    }
-    const char* what = "delayed call";
-    SafeCall(c, what, fn);
-  }
-  std::erase_if(calls_, [](const DelayedCall& d) { return d.cancelled; });
-}
-
-// ---------------------------------------------------------------- routines
-
-void World::StartRoutine(Component* owner, Routine routine) {
-  if (!owner || owner->destroyed_ || !routine.Valid()) return;
-  auto entry = std::make_unique<RunningRoutine>();
-  entry->owner = owner->handle();
-  entry->routine = std::move(routine);
-  RunningRoutine* raw = entry.get();
-  routines_.push_back(std::move(entry));
-  SafeCall(owner, "routine", [raw] { raw->routine.Resume(); });
-}
-
-void World::StopRoutines(const Component* owner) {
-  for (auto& r : routines_)
-    if (r->owner == owner->handle()) r->stopped = true;
-}
-
-void World::RunRoutines() {
-  const std::size_t n = routines_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    RunningRoutine* r = routines_[i].get();
-    if (r->stopped) continue;
-    Component* c = HandleTable::ResolveComponent(r->owner);
-    if (!c || c->destroyed_) {
-      r->stopped = true;
-      continue;
-    }
-    if (r->routine.Ready(time_.frameCount, time_.scaledTime)) {
-      SafeCall(c, "routine", [r] { r->routine.Resume(); });
-    }
-  }
-  std::erase_if(routines_, [](const std::unique_ptr<RunningRoutine>& r) {
-    return r->stopped || r->routine.Done();
-  });
+void World::LogException(const Component* c, const char* what, std::string_view message,
+                         bool badData) {
+  const std::string line = c ? Format("{0} ({1}.{2} on '{3}')", message, c->TypeName(), what,
+                                      c->object_ ? c->object_->Path() : std::string("?"))
+                             : Format("{0} ({1})", message, what);
+  if (badData)
+    Log::BadData(line);
+  else
+    Log::Error(line);
 }
 
 // ---------------------------------------------------------------- shorthands
@@ -726,42 +538,6 @@ Object* FindWithTag(std::string_view tag) {
 }
 std::vector<Object*> FindAllWithTag(std::string_view tag) {
   return World::Current()->FindAllWithTag(tag);
-}
-
-// ---------------------------------------------------------------- time
-
-float Time::DeltaTime() {
-  return World::Current()->time().deltaTime;
-}
-float Time::UnscaledDeltaTime() {
-  return World::Current()->time().unscaledDeltaTime;
-}
-float Time::PhysicsStepLength() {
-  return kPhysicsBaseStep * World::Current()->time().timeScale;
-}
-float Time::TimeScale() {
-  return World::Current()->time().timeScale;
-}
-void Time::SetTimeScale(float scale) {
-  World::Current()->time().timeScale = std::max(0.0f, scale);
-}
-double Time::ScaledTime() {
-  return World::Current()->time().scaledTime;
-}
-double Time::RealtimeSinceStartup() {
-  return World::Current()->time().realTime;
-}
-long long Time::FrameCount() {
-  return World::Current()->time().frameCount;
-}
-namespace {
-int g_targetFrameRate = 60;
-}
-int Time::TargetFrameRate() {
-  return g_targetFrameRate;
-}
-void Time::SetTargetFrameRate(int framesPerSecond) {
-  g_targetFrameRate = framesPerSecond;
 }
 
 }  // namespace engine

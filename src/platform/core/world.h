@@ -1,6 +1,7 @@
 // The running game: the objects of the current scene and of those that survive scene
-// loads, the component lifecycle, delayed calls, waiting routines, time, the pointer, and
-// the services (physics, rendering, audio, UI) that hook into the frame.
+// loads, the component lifecycle, the frame, time, the pointer, and the services (physics,
+// rendering, audio, UI) that hook into the frame. Delayed calls and routines are the
+// scheduler's (scheduler.h); finding components by type is the index's (component_index.h).
 //
 // One frame (RunFrame), always in this order:
 //  1. input: services poll; the UI may capture a press that began on it;
@@ -21,22 +22,21 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/component_index.h"
+#include "platform/core/data_error.h"
 #include "platform/core/event.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/pool.h"
+#include "platform/core/scheduler.h"
 #include "platform/core/time.h"
-#include "platform/input/input.h"
 
 namespace engine {
 
@@ -104,28 +104,7 @@ class World {
   // matches, not a walk over every object.
   template <class T>
   void FindComponents(std::vector<T*>* out) {
-    out->clear();
-    Matches& m = MatchesOf(typeid(T));
-    if (m.examined < buckets_.size() || !m.unknown.empty()) {
-      // Which types are a T is found once, with a component of the type at hand.
-      auto classify = [&](std::uint32_t i) {
-        for (Component* c : buckets_[i].items)
-          if (c) {
-            if (TypeCast<T>(c)) m.yes.push_back(i);
-            return true;
-          }
-        return false;
-      };
-      std::erase_if(m.unknown, classify);
-      for (; m.examined < buckets_.size(); ++m.examined) {
-        const auto i = static_cast<std::uint32_t>(m.examined);
-        if (!classify(i)) m.unknown.push_back(i);
-      }
-      std::sort(m.yes.begin(), m.yes.end());
-    }
-    for (std::uint32_t i : m.yes)
-      for (Component* c : buckets_[i].items)
-        if (c && !c->IsDestroyed()) out->push_back(TypeCast<T>(c));
+    index_.Find(out);
   }
   // A live object by path of names from a root, "Canvas/PauseButton".
   Object* FindByPath(std::string_view path) const;
@@ -180,33 +159,27 @@ class World {
   }
 
   // --- guarded calls ---
-  // Runs f; an exception is logged as "<message> (<Type>.<what> on '<path>')".
+  // Runs f; an exception is logged as "<message> (<Type>.<what> on '<path>')", a DataError
+  // as bad data.
   template <class F>
-  void SafeCall(Component* c, const char* what, F&& f) {
+  static void SafeCall(Component* c, const char* what, F&& f) {
     try {
       f();
+    } catch (const DataError& e) {
+      LogException(c, what, e.what(), true);
     } catch (const std::exception& e) {
       LogException(c, what, e.what());
     } catch (...) {
       LogException(c, what, "unknown exception");
     }
   }
-  static void LogException(const Component* c, const char* what, std::string_view message);
+  static void LogException(const Component* c, const char* what, std::string_view message,
+                           bool badData = false);
   // Delivers a trigger contact to the components of the trigger's object, disabled ones too.
   void DeliverTriggerContact(Object* triggerObject, Collider2D& other);
 
   // --- delayed calls and routines (see Component) ---
-  void ScheduleCall(Component* owner, std::string_view name, float delay, float interval,
-                    std::function<void()> fn);
-  // The same with a name that lasts as long as the program (an operation's registered name).
-  void ScheduleCall(Component* owner, const std::string* lastingName, float delay, float interval,
-                    std::function<void()> fn);
-  bool IsCallPending(const Component* owner, std::string_view name) const;
-  bool IsAnyCallPending(const Component* owner) const;
-  void CancelCalls(const Component* owner, std::string_view name);
-  void CancelCalls(const Component* owner);
-  void StartRoutine(Component* owner, Routine routine);
-  void StopRoutines(const Component* owner);
+  Scheduler& scheduler() { return scheduler_; }
 
   // --- lifecycle plumbing for Object and Component ---
   void RegisterComponent(Component* c);
@@ -219,22 +192,6 @@ class World {
   void WakeAndEnable(Component* c);
 
  private:
-  struct DelayedCall {
-    Handle owner;
-    const std::string* name;  // kept once per distinct name, see ScheduleCall
-    double due;
-    float interval;  // < 0: once
-    std::uint64_t seq;
-    std::function<void()> fn;
-    bool cancelled = false;
-  };
-  struct RunningRoutine {
-    static void* operator new(std::size_t size) { return SmallPool::Allocate(size); }
-    static void operator delete(void* p, std::size_t size) { SmallPool::Free(p, size); }
-    Handle owner;
-    Routine routine;
-    bool stopped = false;
-  };
   struct TimedDestroy {
     Ref<Object> object;
     double due;
@@ -274,27 +231,6 @@ class World {
     std::size_t depth_ = 0;
   };
 
-  // The components of one dynamic type, in creation order; freed ones leave a null until the
-  // end of the frame's destruction.
-  struct TypeBucket {
-    const std::type_info* type = nullptr;
-    PoolVector<Component*> items;
-    bool holes = false;
-  };
-  // Per queried type: the buckets whose type is one, and those not yet known (empty when
-  // looked at).
-  struct Matches {
-    std::size_t examined = 0;
-    PoolVector<std::uint32_t> yes, unknown;  // pooled: a type first looked for in play
-  };
-  Matches& MatchesOf(const std::type_info& type);
-  static constexpr std::uint32_t kNoBucket = ~0u;
-  std::size_t BucketHash(const std::type_info* type) const;
-  std::uint32_t FindBucket(const std::type_info* type) const;
-  void PlaceBucket(const std::type_info* type, std::uint32_t index);
-  void AddToBucket(Component* c);
-  void RemoveFromBucket(Component* c);
-
   void AdoptTree(ObjectTree& tree, Transform* parent, std::vector<Object*>* roots);
   void RefreshActive(Object* root);
   void Activate(Object* o, std::vector<Component*>& wakeList);
@@ -302,10 +238,7 @@ class World {
   void QueueStart(Component* c);
   void RunPendingStarts();
   void RunPhysics(float realDt);
-  void RunDelayedCalls();
-  void RunRoutines();
   void DestroyPending();
-  void FreeObject(Object* o);
   void UnloadScene();
   void MarkDestroyed(Object* o);
   void MergeNewComponents();
@@ -322,19 +255,9 @@ class World {
   std::vector<Component*> pendingStarts_;
   std::vector<Component*> startsRunning_;  // pendingStarts_'s spare, swapped in each frame
   std::vector<Component*> newComponents_;  // registered since the last merge into the lists
-  std::vector<TypeBucket> buckets_;
-  // Open addressing from a dynamic type to its bucket; room for every type a game has.
-  std::vector<std::pair<const std::type_info*, std::uint32_t>> bucketOf_;
-  std::unordered_map<const std::type_info*, Matches, std::hash<const std::type_info*>,
-                     std::equal_to<>,
-                     PoolAllocator<std::pair<const std::type_info* const, Matches>>>
-      matches_;
+  ComponentIndex index_;
   bool listsDirty_ = false;
 
-  std::vector<DelayedCall> calls_;
-  std::vector<std::size_t> dueCalls_;
-  std::uint64_t callSeq_ = 0;
-  std::vector<std::unique_ptr<RunningRoutine>> routines_;
   std::vector<Object*> destroyQueue_;
   std::vector<Component*> destroyedComponents_;
   std::vector<TimedDestroy> timedDestroys_;
@@ -348,6 +271,7 @@ class World {
   SceneBuilder sceneBuilder_;
 
   TimeState time_;
+  Scheduler scheduler_{time_};
   double physicsAccumulator_ = 0;
   PointerState pointer_;
   std::vector<std::unique_ptr<Service>> services_;

@@ -147,55 +147,106 @@ struct JsonShapeError {
   std::string problem;
 };
 
+// Builds the document from the parser's events, refusing a key given twice in one object and
+// nesting beyond kMaxJsonDepth. (The library's own filtered parser looks through an object's
+// members after each nested value, which made a file of many small objects take minutes.)
+class CheckedJsonBuilder {
+ public:
+  using Json = nlohmann::json;
+  explicit CheckedJsonBuilder(Json& root) : root_(root) {}
+
+  bool null() { return Add(Json(nullptr)); }
+  bool boolean(bool v) { return Add(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return Add(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return Add(Json(v)); }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return Add(Json(v)); }
+  bool string(Json::string_t& v) { return Add(Json(std::move(v))); }
+  bool binary(Json::binary_t& v) { return Add(Json(std::move(v))); }
+  bool start_object(std::size_t) { return Open(Json::object()); }
+  bool start_array(std::size_t) { return Open(Json::array()); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(Json::string_t& k) {
+    // Without this the last of two equal keys would win in silence.
+    if (open_.back()->contains(k))
+      throw JsonShapeError{Format("the key \"{0}\" appears twice in one object", k)};
+    key_ = std::move(k);
+    return true;
+  }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+ private:
+  // Where the next value goes; the new value itself when it is a container.
+  Json* Place(Json&& v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Json& into = *open_.back();
+    if (into.is_array()) {
+      into.get_ref<Json::array_t&>().push_back(std::move(v));
+      return &into.get_ref<Json::array_t&>().back();
+    }
+    auto& members = into.get_ref<Json::object_t&>();
+    return &members.emplace(std::move(key_), std::move(v)).first->second;
+  }
+  bool Add(Json&& v) {
+    Place(std::move(v));
+    return true;
+  }
+  bool Open(Json&& v) {
+    if (static_cast<int>(open_.size()) >= kMaxJsonDepth)
+      throw JsonShapeError{Format("nested more than {0} levels deep", kMaxJsonDepth)};
+    open_.push_back(Place(std::move(v)));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  std::vector<Json*> open_;
+  Json::string_t key_;
+};
+
+// Line and column (from 1) of a byte offset.
+std::pair<int, int> LineAndColumn(std::string_view text, std::size_t offset) {
+  int line = 1, col = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return {line, col};
+}
+
 }  // namespace
 
 nlohmann::json ParseJsonText(std::string_view text, const std::string& name, bool allowComments) {
-  using Event = nlohmann::json::parse_event_t;
-  // The keys seen so far in each object being read, innermost last.
-  std::vector<std::set<std::string, std::less<>>> keys;
-  int depth = 0;
-  auto check = [&](int, Event event, nlohmann::json& parsed) {
-    switch (event) {
-      case Event::object_start:
-        keys.emplace_back();
-        [[fallthrough]];
-      case Event::array_start:
-        if (++depth > kMaxJsonDepth)
-          throw JsonShapeError{Format("nested more than {0} levels deep", kMaxJsonDepth)};
-        break;
-      case Event::object_end:
-        keys.pop_back();
-        [[fallthrough]];
-      case Event::array_end:
-        --depth;
-        break;
-      case Event::key:
-        // Without this the last of two equal keys would win in silence.
-        if (!keys.back().insert(parsed.get<std::string>()).second)
-          throw JsonShapeError{
-              Format("the key \"{0}\" appears twice in one object", parsed.get<std::string>())};
-        break;
-      case Event::value:
-        break;
-    }
-    return true;
-  };
+  // The parser takes a NUL byte for the end of the text and would drop what follows.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const auto [line, col] = LineAndColumn(text, nul);
+    throw std::runtime_error(
+        Format("{0}:{1}:{2}: malformed JSON: a NUL byte in the text", name, line, col));
+  }
+  nlohmann::json result;
+  CheckedJsonBuilder builder(result);
   try {
-    return nlohmann::json::parse(text, check, true, allowComments);
+    nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true,
+                              allowComments);
+    return result;
   } catch (const JsonShapeError& e) {
     throw std::runtime_error(name + ": " + e.problem);
   } catch (const nlohmann::json::parse_error& e) {
     // Turn the byte offset into a line and column a person can find.
-    std::size_t offset = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    int line = 1, col = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
+    const auto [line, col] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
     std::string what = e.what();
     auto pos = what.find("syntax error");
     throw std::runtime_error(Format("{0}:{1}:{2}: malformed JSON: {3}", name, line, col,

@@ -11,12 +11,16 @@
 #include <type_traits>
 
 #include "platform/core/event.h"
+#include "platform/core/pool.h"
 #include "platform/data/reflect.h"
 
 namespace engine {
 
 class BoundCallsBinding final : public EventBinding {
  public:
+  // From the small pool: template copies clone their bindings during play.
+  static void* operator new(std::size_t size) { return SmallPool::Allocate(size); }
+  static void operator delete(void* p, std::size_t size) { SmallPool::Free(p, size); }
   CallList calls;
   std::unique_ptr<EventBinding> Clone() const override;
   void Run() const override { calls.Invoke(); }

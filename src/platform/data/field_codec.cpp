@@ -182,15 +182,21 @@ int LoadEnumValue(const EnumInfo* info, std::string_view typeName, const Json& j
   ctx.Fail("expected a " + info->name + " name, got " + JsonTypeName(j));
 }
 
-void LoadObjectRef(Ref<Object>& out, const Json& j, LoadContext& ctx) {
-  out = nullptr;
-  if (j.is_null()) return;
+std::string CheckObjectRef(const Json& j, LoadContext& ctx) {
   if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string())
     ctx.Fail("expected a reference {\"ref\": \"path\"} or null, got " + JsonTypeName(j));
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "ref" && it.key() != "component")
       ctx.Fail("unknown key \"" + it.key() + "\" in a reference");
-  std::string path = j["ref"].get<std::string>();
+  if (j.contains("component") && !j["component"].is_string())
+    ctx.Fail("\"component\" must name a component type, got " + JsonTypeName(j["component"]));
+  return j["ref"].get<std::string>();
+}
+
+void LoadObjectRef(Ref<Object>& out, const Json& j, LoadContext& ctx) {
+  out = nullptr;
+  if (j.is_null()) return;
+  std::string path = CheckObjectRef(j, ctx);
   Ref<Object>* slot = &out;
   ctx.Defer([slot, path, &ctx] { *slot = Ref<Object>(ctx.ResolveObject(path)); });
 }
@@ -250,8 +256,12 @@ void FieldCodec<CallList>::Load(CallList& out, const Json& j, LoadContext& ctx) 
           it.key() != "args")
         ctx.Fail("unknown key \"" + it.key() + "\" in a call");
     BoundCall& call = out.calls[i];
-    call.op = e["call"].get<std::string>();
-    if (e.contains("component")) call.component = e["component"].get<std::string>();
+    call.op = InternCallName(e["call"].get<std::string>());
+    if (e.contains("component")) {
+      if (!e["component"].is_string())
+        ctx.Fail("\"component\" must name a component type, got " + JsonTypeName(e["component"]));
+      call.component = InternCallName(e["component"].get<std::string>());
+    }
     if (e.contains("args")) {
       if (!e["args"].is_array()) ctx.Fail("\"args\" must be an array");
       for (const Json& a : e["args"]) call.args.push_back(ValueFromJson(a, ctx));

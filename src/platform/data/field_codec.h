@@ -33,6 +33,8 @@ class FieldAccess {
   virtual void Load(void* owner, const Json& j, LoadContext& ctx) const = 0;
   // Rewrites references into a copied template; only called for remappable fields.
   virtual void Remap(void* owner, const RemapTable& table) const = 0;
+  // The field's value as a number, for fields declared with a range; none for other types.
+  virtual std::optional<double> Number(const void* owner) const = 0;
 };
 
 void LoadRecordFields(const RecordInfo& info, void* record, const Json& j, LoadContext& ctx);
@@ -126,9 +128,9 @@ struct FieldCodec<std::optional<T>> {
       out.reset();
       return;
     }
-    T v{};
-    FieldCodec<T>::Load(v, j, ctx);
-    out = std::move(v);
+    // Loaded in place: a reference inside is written later, through its address.
+    out.emplace();
+    FieldCodec<T>::Load(*out, j, ctx);
   }
   static void Remap(std::optional<T>& v, const RemapTable& t) {
     if (v) FieldCodec<T>::Remap(*v, t);
@@ -173,7 +175,10 @@ struct FieldCodec<const T*, std::void_t<decltype(NamedAsset<T>::kExpected)>>
 
 // References: {"ref": "Hero/Shotgun"} for an object, plus "component": "Weapon" to pick a
 // component by type (without it, the first component of the field's type); null for none.
+// `out` is written once the file's objects exist, so it must outlive the load of the file.
 void LoadObjectRef(Ref<Object>& out, const Json& j, LoadContext& ctx);
+// Checks the form of a non-null reference and returns its path.
+std::string CheckObjectRef(const Json& j, LoadContext& ctx);
 Component* FindComponentForRef(Object* o, const Json& j, LoadContext& ctx,
                                const std::function<bool(Component*)>& fits,
                                std::string_view fieldType);
@@ -187,12 +192,11 @@ struct FieldCodec<Ref<T>> {
     } else {
       out = nullptr;
       if (j.is_null()) return;
-      Ref<Object> target;
-      LoadObjectRef(target, j, ctx);  // validates the form; resolves later
+      std::string path = CheckObjectRef(j, ctx);
       Ref<T>* slot = &out;
       Json copy = j;
-      ctx.Defer([slot, copy, &ctx] {
-        Object* o = ctx.ResolveObject(copy.at("ref").template get<std::string>());
+      ctx.Defer([slot, path = std::move(path), copy, &ctx] {
+        Object* o = ctx.ResolveObject(path);
         Component* c = FindComponentForRef(
             o, copy, ctx, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
             TypeNameFor());
@@ -211,7 +215,7 @@ struct FieldCodec<Ref<T>> {
   }
   static std::string TypeNameFor() {
     if (const TypeInfo* info = Reflection::TypeOf(typeid(T))) return info->name;
-    return "component";
+    return "fitting";  // an interface: "has no fitting component"
   }
 };
 
@@ -239,6 +243,13 @@ class MemberField final : public FieldAccess {
   void Remap(void* owner, const RemapTable& table) const override {
     if constexpr (FieldCodec<M>::kRemappable) FieldCodec<M>::Remap(Self(owner)->*member_, table);
   }
+  std::optional<double> Number(const void* owner) const override {
+    if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+      return static_cast<double>(Self(const_cast<void*>(owner))->*member_);
+    } else {
+      return std::nullopt;
+    }
+  }
 
  private:
   static Owner* Self(void* owner) {
@@ -251,6 +262,11 @@ class MemberField final : public FieldAccess {
   M C::*member_;
 };
 
+template <class M>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
 template <class Owner, bool kComponent, class M, class C>
 FieldInfo MakeFieldInfo(std::string name, M C::*member) {
   static_assert(std::is_base_of_v<C, Owner>);
@@ -258,6 +274,11 @@ FieldInfo MakeFieldInfo(std::string name, M C::*member) {
   f.name = std::move(name);
   f.access = std::make_shared<MemberField<Owner, M, C, kComponent>>(member);
   f.remappable = FieldCodec<M>::kRemappable;
+  if constexpr (kComponent && IsRef<M>::value) {
+    f.isSet = [member](const Component& c) {
+      return static_cast<bool>(static_cast<const Owner&>(c).*member);
+    };
+  }
   return f;
 }
 

@@ -11,16 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/data_error.h"
+
 namespace engine {
 
 class Object;
 class Component;
-
-// Bad data: the message names the file and the place in it.
-class DataError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class LoadContext {
  public:

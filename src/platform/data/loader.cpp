@@ -124,6 +124,14 @@ bool IsRemoval(const Json& entry, bool fromTemplate, LoadContext& ctx) {
   return true;
 }
 
+// A number the registration bounds: outside its range the data does not load.
+void CheckRange(const FieldInfo& f, const Component* target, LoadContext& ctx) {
+  const std::optional<double> v = f.access->Number(target);
+  if (!v) ctx.Fail("only a number can have a range");
+  const auto [lo, hi] = *f.range;
+  if (*v < lo || *v > hi) ctx.Fail(Format("must be from {0} to {1}, got {2}", lo, hi, *v));
+}
+
 void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext& ctx) {
   if (!list.is_array()) ctx.Fail("\"components\" must be an array");
   for (const Json& entry : list) {
@@ -160,7 +168,16 @@ void LoadComponents(Object* o, const Json& list, bool fromTemplate, LoadContext&
       const FieldInfo* f = info->FindField(it.key());
       if (!f) ctx.Fail("unknown field of " + type);
       f->access->Load(static_cast<void*>(target), it.value(), ctx);
+      if (f->range) CheckRange(*f, target, ctx);
     }
+    // Required references are judged once every reference of the file is resolved.
+    info->ForEachField([&](const FieldInfo& f) {
+      if (!f.required) return;
+      ctx.field = f.name;
+      ctx.Defer([&ctx, &f, target] {
+        if (!f.isSet(*target)) ctx.Fail("must name something: it is required");
+      });
+    });
     ctx.field.clear();
     // A type may refuse values that no single field can judge alone (a camera of size 0).
     if (const OpInfo* check = info->FindOp("CheckData", 0)) {
@@ -486,7 +503,7 @@ std::vector<std::string> ReadBuildList() {
       names.push_back(n.get<std::string>());
     }
   } catch (const std::exception& e) {
-    Log::Error(e.what());
+    Log::BadData(e.what());
   }
   return names;
 }

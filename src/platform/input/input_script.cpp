@@ -135,28 +135,50 @@ void ScriptedInput::PollInput() {
   }
 }
 
-InputRecorder::InputRecorder(std::string path) : path_(std::move(path)) {
-  file_ = std::fopen(path_.c_str(), "w");
-  if (!file_) {
-    Log::Error(path_ + ": cannot be written");
+InputRecorder::InputRecorder(std::string path) : file_(std::move(path)) {
+  std::string error;
+  if (!file_.Open(&error)) {
+    Log::Error(error);
     return;
   }
-  std::fputs("# recorded input: <frame> press | release | click <object path>\n", file_);
+  // Room for a long session's lines between two writes: recording takes nothing from the heap.
+  pending_.reserve(kFlushBytes + 1024);
+  pending_.append("# recorded input: <frame> press | release | click <object path>\n");
 }
 
-InputRecorder::~InputRecorder() {
-  if (file_) std::fclose(file_);
+InputRecorder::~InputRecorder() = default;  // uncommitted: the temporary file goes
+
+bool InputRecorder::Finish(std::string* error) {
+  if (!file_.IsOpen()) {
+    *error = file_.Path() + ": cannot be written (it was not opened)";
+    return false;
+  }
+  file_.Write(pending_);
+  pending_.clear();
+  return file_.Commit(error);
 }
 
 void InputRecorder::PollInput() {
-  if (!file_) return;
+  if (!file_.IsOpen()) return;
   const PointerState& s = Input::Raw();
   long long frame = World::Current()->time().frameCount;
+  char line[48];
+  auto add = [&](const char* what) {
+    const int n = std::snprintf(line, sizeof line, "%lld %s", frame, what);
+    pending_.append(line, static_cast<std::size_t>(n));
+  };
   // A tap inside one frame reads as pressed and released; write both, in that order.
-  if (s.pressedThisFrame) std::fprintf(file_, "%lld press\n", frame);
-  if (s.releasedThisFrame) std::fprintf(file_, "%lld release\n", frame);
-  for (std::size_t i = 0; i < s.clickCount; ++i)
-    std::fprintf(file_, "%lld click %s\n", frame, s.clicksThisFrame[i].c_str());
+  if (s.pressedThisFrame) add("press\n");
+  if (s.releasedThisFrame) add("release\n");
+  for (std::size_t i = 0; i < s.clickCount; ++i) {
+    add("click ");
+    pending_.append(s.clicksThisFrame[i]);
+    pending_.push_back('\n');
+  }
+  if (pending_.size() >= kFlushBytes) {
+    file_.Write(pending_);
+    pending_.clear();
+  }
 }
 
 }  // namespace engine

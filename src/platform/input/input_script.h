@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/files.h"
 #include "platform/core/world.h"
 
 namespace engine {
@@ -52,16 +53,21 @@ class ScriptedInput : public Service {
 // Writes what the primary pointer did and the clicks made by path, frame by frame, as an input
 // script that --input plays back: a recorded bot or player session replays exactly under the
 // same seed. Add it after every service that feeds the pointer.
+// The script reaches its path only when Finish succeeds (at exit); a failed write is an error
+// of the run, never a short file left in its place.
 class InputRecorder : public Service {
  public:
   explicit InputRecorder(std::string path);
   ~InputRecorder() override;
   void PollInput() override;
-  bool Ok() const { return file_ != nullptr; }
+  bool Ok() const { return file_.IsOpen() && !file_.Failed(); }
+  // Writes the rest and puts the file in place; false with the reason.
+  bool Finish(std::string* error);
 
  private:
-  std::string path_;
-  std::FILE* file_ = nullptr;
+  static constexpr std::size_t kFlushBytes = 16 * 1024;
+  FileReplacer file_;
+  std::string pending_;
 };
 
 }  // namespace engine

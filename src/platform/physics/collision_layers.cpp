@@ -71,7 +71,7 @@ const CollisionLayers& CollisionLayers::Game() {
     const std::string path = Assets::Find("physics", "collision_layers", ".json");
     if (!path.empty()) *layers = Parse(ReadJsonFile(path), path);
   } catch (const std::exception& e) {
-    Log::Error(Format("{0} (every collider is in Default)", e.what()));
+    Log::BadData(Format("{0} (every collider is in Default)", e.what()));
   }
   return *layers;
 }

@@ -22,7 +22,9 @@
 //   neither touch nor report.
 // - Continuous collision runs only while a body that asks for it (`continuous`) has a solid
 //   collider: Box2D never sweeps triggers, and no other body of ours moves far enough in one
-//   step to pass through a wall.
+//   step to pass through a wall. A body that asks for it with trigger circles only (a shot:
+//   pellets, bolts) is moved and swept by this system instead (physics_world.h), so it meets
+//   what lies across its path between two steps, and reports as any trigger does.
 // - Box2D makes contacts only where at least one body is dynamic: a trigger on a static or
 //   kinematic body sees dynamic bodies only (projectiles are dynamic bodies with a sensor).
 //
@@ -168,6 +170,9 @@ class PhysicsSystem : public Service {
   void* NativeWorld();
   // Seconds spent inside Box2D's own step so far (what the rest of a step costs is ours).
   double Box2DSeconds() const;
+  // True for a body of NativeWorld() that this system moves and sweeps itself, a shot (a
+  // dynamic body with trigger circles only), which Box2D keeps disabled.
+  bool IsShot(const void* nativeBody) const;
 
  private:
   friend class Rigidbody2D;

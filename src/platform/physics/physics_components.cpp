@@ -100,6 +100,7 @@ void Rigidbody2D::AddForce(Vec2 worldForce) {
   SyncTuning();
   if (body_) {
     B2(body_)->ApplyForceToCenter({worldForce.x, worldForce.y}, true);
+    if (record_ >= 0 && system_) system_->impl_->AddForceToShot(this, worldForce);
     return;
   }
   pendingForce_ += worldForce;

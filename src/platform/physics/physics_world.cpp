@@ -1,5 +1,7 @@
 #include "platform/physics/physics_world.h"
 
+#include <box2d/b2_distance.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +18,8 @@ constexpr int kPositionIterations = 3;
 constexpr float kMinHalfExtent = b2_linearSlop;
 // Inertia about the centre, per unit mass, of a body whose colliders are all but points.
 constexpr float kMinInertiaPerMass = 1e-4f;
+// How much a refitted circle may grow before its broad-phase box is refitted again.
+constexpr float kRefitRoom = 0.1f;
 
 // Changes whenever a transform between t and stop (stop excluded) changes its local values.
 std::uint32_t ChainVersion(const Transform& t, const Transform* stop) {
@@ -140,6 +144,37 @@ Collider2D* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
 
+// Box2D's own rule for two fixtures' filters.
+bool FiltersMeet(const b2Filter& a, const b2Filter& b) {
+  if (a.groupIndex == b.groupIndex && a.groupIndex != 0) return a.groupIndex > 0;
+  return (a.maskBits & b.categoryBits) != 0 && (a.categoryBits & b.maskBits) != 0;
+}
+
+// The capsule a circle sweeps from `from` to `to`, as a shape Box2D can measure.
+b2DistanceProxy Capsule(b2Vec2 from, b2Vec2 to, float radius, b2Vec2 (&room)[2]) {
+  room[0] = from;
+  room[1] = to;
+  b2DistanceProxy p;
+  p.Set(room, from == to ? 1 : 2, radius);
+  return p;
+}
+
+// Box2D's overlap test (what its triggers use), with the radii of both shapes.
+bool Overlap(const b2DistanceProxy& a, const b2Transform& xa, const b2DistanceProxy& b,
+             const b2Transform& xb) {
+  b2DistanceInput in;
+  in.proxyA = a;
+  in.proxyB = b;
+  in.transformA = xa;
+  in.transformB = xb;
+  in.useRadii = true;
+  b2SimplexCache cache;
+  cache.count = 0;
+  b2DistanceOutput out;
+  b2Distance(&out, &cache, &in);
+  return out.distance < 10.0f * b2_epsilon;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- setup
@@ -155,6 +190,14 @@ PhysicsSystem::Impl::Impl(PhysicsSystem* o) : owner(o) {
   pending.reserve(512);
   delivering.reserve(512);
   rebuild.reserve(64);
+  swept.reserve(1024);
+  for (auto& list : sweptByCategory) list.reserve(1024);
+  touching.reserve(2048);
+  touchingNow.reserve(2048);
+  gridItems.reserve(4096);
+  gridLinks.reserve(16384);
+  gridHeads.assign(kGridBuckets, -1);
+  gridLarge.reserve(256);
 }
 
 PhysicsSystem::Impl::~Impl() {
@@ -244,7 +287,7 @@ void PhysicsSystem::Impl::CollectMoving(const Object& o, const Rigidbody2D* rb,
 void PhysicsSystem::Impl::RefreshEnabled(Rigidbody2D* rb) {
   BodyRecord* r = RecordOf(rb);
   if (!r) return;
-  bool on = ShouldSimulate(*rb);
+  bool on = ShouldSimulate(*rb) && !r->swept;
   if (r->body->IsEnabled() != on) r->body->SetEnabled(on);
 }
 
@@ -352,6 +395,8 @@ void PhysicsSystem::Impl::PlaceFromTransform(BodyRecord& r, std::uint32_t versio
   b2Vec2 bp = p == r.position ? r.body->GetPosition() : b2Vec2(p.x, p.y);
   float angle = deg == r.rotation ? r.body->GetAngle() : deg * kDeg2Rad;
   if (bp != r.body->GetPosition() || angle != r.body->GetAngle()) r.body->SetTransform(bp, angle);
+  // A shot put somewhere by code is there, not on its way there.
+  r.sweptFrom = r.body->GetTransform();
   r.position = p;
   r.rotation = deg;
   r.bodyPosition = bp;
@@ -465,9 +510,25 @@ void PhysicsSystem::Impl::ApplyInPlace(ColliderRecord& r, const ShapeInputs& now
   r.inputs = now;
   if (geometry || now.density != old.density)
     if (BodyRecord* br = RecordOf(r.rb)) UpdateMass(*br);
-  // Re-placing the body at the same spot makes Box2D refit the fixture's broad-phase box;
-  // its contacts stay, so a trigger that grows does not begin again with what it touches.
-  if (geometry) r.body->SetTransform(r.body->GetPosition(), r.body->GetAngle());
+  if (geometry) Refit(r);
+}
+
+// Re-placing the body at the same spot makes Box2D refit the fixture's broad-phase box; its
+// contacts stay, so a trigger that grows does not begin again with what it touches. A shape
+// still inside the box Box2D keeps for it needs none: Box2D tests the shape itself against
+// everything near that box. A circle is refitted with room to grow (a pulsing pick-up), so
+// that its next few frames need none either.
+void PhysicsSystem::Impl::Refit(ColliderRecord& r) {
+  b2Fixture* f = r.fixture;
+  if (!r.body->IsEnabled()) return;  // no box: enabling the body makes one
+  b2AABB now;
+  f->GetShape()->ComputeAABB(&now, r.body->GetTransform(), 0);
+  if (f->GetAABB(0).Contains(now)) return;
+  b2Shape* shape = f->GetShape();
+  const float radius = shape->m_radius;
+  if (shape->GetType() == b2Shape::e_circle) shape->m_radius = radius * (1 + kRefitRoom);
+  r.body->SetTransform(r.body->GetPosition(), r.body->GetAngle());
+  shape->m_radius = radius;
 }
 
 void PhysicsSystem::Impl::Refresh(Collider2D* c) {
@@ -492,6 +553,7 @@ void PhysicsSystem::Impl::Refresh(Collider2D* c) {
 void PhysicsSystem::Impl::Step(float dt) {
   if (!(dt > 0)) return;
   SyncBeforeStep();
+  SweepShots(dt);
   const auto began = std::chrono::steady_clock::now();
   world.Step(dt, kVelocityIterations, kPositionIterations);
   box2dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -511,6 +573,12 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
     if (r.rb->IsDestroyed() && r.body->IsEnabled()) r.body->SetEnabled(false);
     const std::uint32_t v = ChainVersion(r.rb->transform(), nullptr);
     if (v != r.version) PlaceFromTransform(r, v);
+    if (const bool shot = IsShot(r); shot != r.swept) {
+      r.swept = shot;
+      r.sweptFrom = r.body->GetTransform();
+      r.force.SetZero();
+      RefreshEnabled(r.rb);
+    }
   }
   if (world.GetContinuousPhysics() != sweep) world.SetContinuousPhysics(sweep);
   rebuild.clear();
@@ -553,10 +621,209 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
   rebuild.clear();
 }
 
+// ---------------------------------------------------------------- shots
+
+bool PhysicsSystem::Impl::IsShot(const BodyRecord& r) const {
+  const b2Body* b = r.body;
+  if (!r.tuning.continuous || b->GetType() != b2_dynamicBody || !ShouldSimulate(*r.rb) ||
+      !b->GetFixtureList())
+    return false;
+  for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+    if (!f->IsSensor() || f->GetType() != b2Shape::e_circle) return false;
+  return true;
+}
+
+void PhysicsSystem::Impl::AddForceToShot(Rigidbody2D* rb, Vec2 force) {
+  if (BodyRecord* r = RecordOf(rb); r && r->swept) r->force += b2Vec2(force.x, force.y);
+}
+
+void PhysicsSystem::Impl::SweepShots(float dt) {
+  swept.clear();
+  for (auto& list : sweptByCategory) list.clear();
+  for (BodyRecord& r : bodies) {
+    if (!r.swept) continue;
+    const b2Transform& now = r.body->GetTransform();
+    for (b2Fixture* f = r.body->GetFixtureList(); f; f = f->GetNext()) {
+      const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
+      SweptCircle s{
+          f, b2Mul(r.sweptFrom, circle->m_p), b2Mul(now, circle->m_p), circle->m_radius, {}};
+      const b2Vec2 room(s.radius, s.radius);
+      s.box.lowerBound = b2Min(s.from, s.to) - room;
+      s.box.upperBound = b2Max(s.from, s.to) + room;
+      const int index = static_cast<int>(swept.size());
+      swept.push_back(s);
+      const std::uint16_t category = f->GetFilterData().categoryBits;
+      for (int bit = 0; bit < 16; ++bit)
+        if (category & (1u << bit)) sweptByCategory[bit].push_back(index);
+    }
+    r.sweptFrom = now;
+  }
+  touchingNow.clear();
+  std::uint16_t wanted = 0;
+  for (const SweptCircle& s : swept) wanted |= s.fixture->GetFilterData().maskBits;
+  FillGrid(wanted);
+  for (int i = 0; i < static_cast<int>(swept.size()); ++i) {
+    const SweptCircle& a = swept[static_cast<std::size_t>(i)];
+    SweepAgainstWorld(i);
+    // Other shots, each pair once: only those of a category this one meets.
+    const b2Filter fa = a.fixture->GetFilterData();
+    for (int bit = 0; bit < 16; ++bit) {
+      if (!(fa.maskBits & (1u << bit))) continue;
+      for (int j : sweptByCategory[bit]) {
+        if (j <= i) continue;
+        const SweptCircle& b = swept[static_cast<std::size_t>(j)];
+        if (a.fixture->GetBody() == b.fixture->GetBody() ||
+            !FiltersMeet(fa, b.fixture->GetFilterData()) || !b2TestOverlap(a.box, b.box))
+          continue;
+        b2Vec2 roomA[2], roomB[2];
+        if (!Overlap(Capsule(a.from, a.to, a.radius, roomA), b2Transform(b2Vec2_zero, b2Rot(0)),
+                     Capsule(b.from, b.to, b.radius, roomB), b2Transform(b2Vec2_zero, b2Rot(0))))
+          continue;
+        const std::uint32_t sa = ColliderOf(a.fixture)->fixtureSerial_;
+        const std::uint32_t sb = ColliderOf(b.fixture)->fixtureSerial_;
+        Touched(a, b.fixture, {std::min(sa, sb), std::max(sa, sb)});
+      }
+    }
+  }
+  std::sort(touchingNow.begin(), touchingNow.end());
+  touching.swap(touchingNow);
+  for (BodyRecord& r : bodies)
+    if (r.swept) MoveShot(r, dt);
+}
+
+namespace {
+
+struct CellRange {
+  int x0, y0, x1, y1;
+};
+
+CellRange CellsOf(const b2AABB& box, float cell) {
+  auto at = [cell](float v) { return static_cast<int>(std::floor(v / cell)); };
+  return {at(box.lowerBound.x), at(box.lowerBound.y), at(box.upperBound.x), at(box.upperBound.y)};
+}
+
+int BucketOf(int x, int y, int buckets) {
+  const auto h =
+      static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+  return static_cast<int>(h & static_cast<std::uint32_t>(buckets - 1));
+}
+
+// Far out of the arena (or not a number): no grid, only the list of large boxes.
+bool Placeable(const b2AABB& box) {
+  constexpr float kFar = 1e6f;
+  return box.lowerBound.x > -kFar && box.lowerBound.y > -kFar && box.upperBound.x < kFar &&
+         box.upperBound.y < kFar;
+}
+
+}  // namespace
+
+void PhysicsSystem::Impl::FillGrid(std::uint16_t categories) {
+  for (const GridLink& link : gridLinks) gridHeads[static_cast<std::size_t>(link.bucket)] = -1;
+  gridItems.clear();
+  gridLinks.clear();
+  gridLarge.clear();
+  if (!categories) return;
+  for (const ColliderRecord& r : colliders) {
+    b2Fixture* f = r.fixture;
+    if (!r.body->IsEnabled() || !(f->GetFilterData().categoryBits & categories)) continue;
+    // The box Box2D made for the fixture's last move: where it was and where it is.
+    const b2AABB box = f->GetAABB(0);
+    const int index = static_cast<int>(gridItems.size());
+    gridItems.push_back({f, box, -1});
+    const CellRange c = CellsOf(box, kGridCell);
+    if (!Placeable(box) || c.x1 - c.x0 >= kGridMaxCells || c.y1 - c.y0 >= kGridMaxCells) {
+      gridLarge.push_back(index);
+      continue;
+    }
+    for (int y = c.y0; y <= c.y1; ++y)
+      for (int x = c.x0; x <= c.x1; ++x) {
+        const int bucket = BucketOf(x, y, kGridBuckets);
+        int& head = gridHeads[static_cast<std::size_t>(bucket)];
+        gridLinks.push_back({index, head, bucket});
+        head = static_cast<int>(gridLinks.size()) - 1;
+      }
+  }
+}
+
+void PhysicsSystem::Impl::SweepAgainstWorld(int index) {
+  const SweptCircle& s = swept[static_cast<std::size_t>(index)];
+  for (int i : gridLarge) SweepAgainst(index, gridItems[static_cast<std::size_t>(i)]);
+  if (!Placeable(s.box)) return;
+  const CellRange c = CellsOf(s.box, kGridCell);
+  for (int y = c.y0; y <= c.y1; ++y)
+    for (int x = c.x0; x <= c.x1; ++x)
+      for (int l = gridHeads[static_cast<std::size_t>(BucketOf(x, y, kGridBuckets))]; l >= 0;
+           l = gridLinks[static_cast<std::size_t>(l)].next)
+        SweepAgainst(
+            index,
+            gridItems[static_cast<std::size_t>(gridLinks[static_cast<std::size_t>(l)].item)]);
+}
+
+void PhysicsSystem::Impl::SweepAgainst(int index, GridItem& item) {
+  if (item.seenBy == index) return;
+  item.seenBy = index;
+  const SweptCircle& s = swept[static_cast<std::size_t>(index)];
+  if (!b2TestOverlap(s.box, item.box)) return;
+  b2Fixture* other = item.fixture;
+  if (!FiltersMeet(s.fixture->GetFilterData(), other->GetFilterData())) return;
+  const b2Transform& xf = other->GetBody()->GetTransform();
+  const b2Shape* shape = other->GetShape();
+  bool overlap;
+  if (shape->GetType() == b2Shape::e_circle) {
+    // Circle and capsule: the distance from the circle's centre to the swept segment.
+    const b2Vec2 centre = b2Mul(xf, static_cast<const b2CircleShape*>(shape)->m_p);
+    const b2Vec2 d = s.to - s.from;
+    const float length2 = b2Dot(d, d);
+    const float t = length2 > 0 ? b2Clamp(b2Dot(centre - s.from, d) / length2, 0.0f, 1.0f) : 0.0f;
+    const float gap = b2Distance(centre, s.from + t * d) - s.radius - shape->m_radius;
+    overlap = gap < 10.0f * b2_epsilon;
+  } else {
+    b2Vec2 room[2];
+    b2DistanceProxy proxy;
+    proxy.Set(shape, 0);
+    overlap = Overlap(Capsule(s.from, s.to, s.radius, room), b2Transform(b2Vec2_zero, b2Rot(0)),
+                      proxy, xf);
+  }
+  if (overlap)
+    Touched(s, other, {ColliderOf(s.fixture)->fixtureSerial_, ColliderOf(other)->fixtureSerial_});
+}
+
+void PhysicsSystem::Impl::Touched(const SweptCircle& shot, b2Fixture* other, Touch key) {
+  touchingNow.push_back(key);
+  // Overlapping at the last step too: no new contact.
+  if (!std::binary_search(touching.begin(), touching.end(), key)) Begin(shot.fixture, other);
+}
+
+// One body alone through Box2D's step: velocity from gravity, force and damping, then the
+// move, each limited to what Box2D allows in one step.
+void PhysicsSystem::Impl::MoveShot(BodyRecord& r, float h) {
+  b2Body* b = r.body;
+  const float mass = b->GetMass();
+  const float invMass = mass > 0 ? 1.0f / mass : 0.0f;
+  b2Vec2 v = b->GetLinearVelocity();
+  float w = b->GetAngularVelocity();
+  v += h * (b->GetGravityScale() * world.GetGravity() + invMass * r.force);
+  r.force.SetZero();
+  v *= 1.0f / (1.0f + h * b->GetLinearDamping());
+  w *= 1.0f / (1.0f + h * b->GetAngularDamping());
+  const b2Vec2 translation = h * v;
+  if (b2Dot(translation, translation) > b2_maxTranslationSquared)
+    v *= b2_maxTranslation / translation.Length();
+  const float rotation = h * w;
+  if (rotation * rotation > b2_maxRotationSquared) w *= b2_maxRotation / std::fabs(rotation);
+  b2Vec2 c = b->GetWorldCenter();
+  const float a = b->GetAngle() + h * w;
+  c += h * v;
+  const b2Rot q(a);
+  b->SetTransform(c - b2Mul(q, b->GetLocalCenter()), a);
+  b->SetLinearVelocity(v);
+  b->SetAngularVelocity(w);
+}
+
 void PhysicsSystem::Impl::WriteBack() {
   for (BodyRecord& r : bodies) {
     b2Body* b = r.body;
-    if (b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
+    if (b->GetType() == b2_staticBody || (!b->IsEnabled() && !r.swept)) continue;
     const b2Vec2 bp = b->GetPosition();
     const float angle = b->GetAngle();
     if (bp == r.bodyPosition && angle == r.bodyAngle) continue;
@@ -578,8 +845,10 @@ void PhysicsSystem::Impl::CopyBodyToTransform(BodyRecord& r, bool all) {
 }
 
 void PhysicsSystem::Impl::BeginContact(b2Contact* contact) {
-  b2Fixture* a = contact->GetFixtureA();
-  b2Fixture* b = contact->GetFixtureB();
+  Begin(contact->GetFixtureA(), contact->GetFixtureB());
+}
+
+void PhysicsSystem::Impl::Begin(b2Fixture* a, b2Fixture* b) {
   const bool sa = a->IsSensor(), sb = b->IsSensor();
   if (!sa && !sb) return;
   Collider2D* ca = ColliderOf(a);
@@ -593,7 +862,10 @@ Collider2D* PhysicsSystem::Impl::Live(Handle h, std::uint32_t serial) const {
   if (!c || c->IsDestroyed() || !c->IsActiveAndEnabled() || c->record_ < 0) return nullptr;
   if (c->fixtureSerial_ != serial || c->object().IsDestroyed()) return nullptr;
   const ColliderRecord& r = colliders[static_cast<std::size_t>(c->record_)];
-  if (!r.body->IsEnabled() || (r.rb && r.rb->IsDestroyed())) return nullptr;
+  const bool moving =
+      r.body->IsEnabled() ||
+      (r.rb && r.rb->record_ >= 0 && bodies[static_cast<std::size_t>(r.rb->record_)].swept);
+  if (!moving || (r.rb && r.rb->IsDestroyed())) return nullptr;
   return c;
 }
 
@@ -654,16 +926,10 @@ double PhysicsSystem::Box2DSeconds() const {
   return impl_->box2dSeconds;
 }
 
-}  // namespace engine
-
-// Box2D times every step and every island only to fill the profile b2World::GetProfile
-// returns, which nothing here reads; reading the clock for it was a fifth of a quiet arena's
-// frame. The library calls its timer through exported symbols, so these definitions, which
-// read no clock, serve it instead (its own are never linked from the static library of the
-// browser build, and the shared library's are passed over). Defined here, in a file every
-// program that steps a world links, so that no linker drops them.
-b2Timer::b2Timer() = default;
-void b2Timer::Reset() {}
-float b2Timer::GetMilliseconds() const {
-  return 0.0f;
+bool PhysicsSystem::IsShot(const void* nativeBody) const {
+  auto* body = static_cast<b2Body*>(const_cast<void*>(nativeBody));  // GetUserData is not const
+  const auto* rb = reinterpret_cast<const Rigidbody2D*>(body->GetUserData().pointer);
+  return rb && rb->record_ >= 0 && impl_->bodies[static_cast<std::size_t>(rb->record_)].swept;
 }
+
+}  // namespace engine

@@ -7,6 +7,17 @@
 //   version, tuning fields, collider fields and scale), then steps, then writes placements
 //   back and records the versions it produced, so that its own writes never read as moves.
 // - Trigger contacts keep handles and fixture serials, never pointers, until delivered.
+// - Shots (fast dynamic bodies, `continuous`, whose colliders are all trigger circles:
+//   pellets, bolts, fireballs) are moved here, not by Box2D: such a body pushes nothing and
+//   nothing pushes it, yet in Box2D every one is an island of its own whose box moves and
+//   finds new pairs each step, and is never swept, so that a fast one may pass a thin target.
+//   Their b2Body stays, disabled (no broad-phase proxy), and keeps velocity, mass and damping.
+//   Each step, before Box2D's, each shot's circle is swept from where it was at the last
+//   step to where it is now (the placement Box2D's own contacts would be tested at) through
+//   Box2D's broad phase and against the other shots, and every collider it begins to overlap
+//   is reported as a trigger contact, as Box2D would report it (once per overlap, both sides
+//   when both are triggers, by collision layer); then the shot moves on as Box2D would move a
+//   body alone (gravity, force, damping, the largest step's travel).
 #pragma once
 
 #include <box2d/box2d.h>
@@ -52,6 +63,10 @@ struct PhysicsSystem::Impl : b2ContactListener {
     float rotation;  // degrees
     b2Vec2 bodyPosition;
     float bodyAngle;  // radians
+    // A shot moved here (see above): where its last sweep ended, and forces for the next move.
+    bool swept = false;
+    b2Transform sweptFrom{};
+    b2Vec2 force{0, 0};
   };
   struct ColliderRecord {
     Collider2D* collider;
@@ -67,6 +82,32 @@ struct PhysicsSystem::Impl : b2ContactListener {
     std::uint32_t triggerSerial;
     Handle other;
     std::uint32_t otherSerial;
+  };
+  // One shot's circle for this step's sweep: from where it was to where it is, in the world.
+  struct SweptCircle {
+    b2Fixture* fixture;
+    b2Vec2 from, to;
+    float radius;
+    b2AABB box;
+  };
+  // What shots may meet, by the boxes of the last step, in a grid of hashed cells: Box2D's
+  // tree answers each query by fat boxes of everything (the goblins' wide reach included,
+  // which no shot meets), so that most of what it returns is thrown away again.
+  struct GridItem {
+    b2Fixture* fixture;
+    b2AABB box;
+    int seenBy;  // the last shot that looked at it, so that one in several cells is met once
+  };
+  struct GridLink {
+    int item, next, bucket;
+  };
+  static constexpr int kGridBuckets = 4096;
+  static constexpr float kGridCell = 1.0f;
+  static constexpr int kGridMaxCells = 4;  // a side; larger boxes go to `gridLarge`
+  // A pair of fixtures (by serial) a shot overlaps: its own first, or the lower one of two shots.
+  struct Touch {
+    std::uint32_t shot, other;
+    auto operator<=>(const Touch&) const = default;
   };
 
   explicit Impl(PhysicsSystem* owner);
@@ -92,6 +133,8 @@ struct PhysicsSystem::Impl : b2ContactListener {
   // --- the step
   void Step(float dt);
   void BeginContact(b2Contact* contact) override;
+  // A force on a body that is a shot (Box2D keeps it where nothing can read it).
+  void AddForceToShot(Rigidbody2D* rb, Vec2 force);
 
   PhysicsSystem* owner;
   b2World world{b2Vec2(0, 0)};
@@ -102,16 +145,36 @@ struct PhysicsSystem::Impl : b2ContactListener {
   std::vector<Collider2D*> rebuild;  // colliders to move to another body after a sync pass
   std::uint32_t nextSerial = 1;
   double box2dSeconds = 0;
+  std::vector<SweptCircle> swept;
+  std::vector<int> sweptByCategory[16];  // indices into swept, by collision category bit
+  std::vector<Touch> touching, touchingNow;
+  std::vector<GridItem> gridItems;
+  std::vector<GridLink> gridLinks;
+  std::vector<int> gridHeads;  // kGridBuckets first links, -1 for none
+  std::vector<int> gridLarge;
 
  private:
   enum class Change { None, InPlace, Rebuild };
   Change Compare(const ColliderRecord& r, const ShapeInputs& now) const;
   void ApplyInPlace(ColliderRecord& r, const ShapeInputs& now);
+  void Refit(ColliderRecord& r);
   void ApplyTuning(BodyRecord& r, const BodyTuning& t);
   void PlaceFromTransform(BodyRecord& r, std::uint32_t version);
   // Writes the body's placement into the transform (all: also what did not change).
   void CopyBodyToTransform(BodyRecord& r, bool all);
   void SyncBeforeStep();
+  // True for a body that is to be moved here as a shot (see above).
+  bool IsShot(const BodyRecord& r) const;
+  void SweepShots(float dt);
+  // Files every fixture that a shot of `categories` may meet into the grid.
+  void FillGrid(std::uint16_t categories);
+  // Sweeps one shot's circle against the fixtures in the grid.
+  void SweepAgainstWorld(int index);
+  void SweepAgainst(int index, GridItem& item);
+  void Touched(const SweptCircle& shot, b2Fixture* other, Touch key);
+  void MoveShot(BodyRecord& r, float dt);
+  // Queues the trigger contacts of a new overlap (one for each side that is a trigger).
+  void Begin(b2Fixture* a, b2Fixture* b);
   void WriteBack();
   void Deliver();
   // A collider a pending contact may still be delivered for, or null.

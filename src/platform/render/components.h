@@ -75,7 +75,7 @@ class Camera : public Component {
   void CheckData();
   // The camera tagged "MainCamera", else the first enabled camera; null when none.
   static Camera* Main();
-  // World point to picture pixels (origin top-left of the letterboxed picture, like pointer
+  // World point to picture pixels (origin top-left of the picture, like pointer
   // positions) and back.
   Vec2 WorldToScreen(Vec3 world) const;
   // The world point under a picture pixel, at z 0.
@@ -92,7 +92,7 @@ class Camera : public Component {
   RenderListEntry entry_;
 };
 
-// The size of the picture the game draws into, in pixels: the letterboxed 9:16 picture
+// The size of the picture the game draws into, in pixels: the portrait picture (PictureRect)
 // inside the window's drawable area, or 540 x 960 when there is no window.
 class Screen {
  public:

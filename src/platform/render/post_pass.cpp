@@ -29,6 +29,7 @@ PostPass::~PostPass() {
   ReleaseTarget();
   if (quad_) glDeleteBuffers(1, &quad_);
   if (program_) glDeleteProgram(program_);
+  if (backdrop_) glDeleteProgram(backdrop_);
 }
 
 bool PostPass::Init(std::string* error) {
@@ -42,6 +43,12 @@ bool PostPass::Init(std::string* error) {
   uTint_ = glGetUniformLocation(program_, "u_tint");
   uVignetteColor_ = glGetUniformLocation(program_, "u_vignetteColor");
   uVignetteRange_ = glGetUniformLocation(program_, "u_vignetteRange");
+  backdrop_ = gl::BuildProgram(shaders::PostVertex(), shaders::BackdropFragment(),
+                               {{shaders::kPosition, "a_position"}}, error);
+  if (!backdrop_) return false;
+  uMortar_ = glGetUniformLocation(backdrop_, "u_mortar");
+  uBrick_ = glGetUniformLocation(backdrop_, "u_brick");
+  uPixel_ = glGetUniformLocation(backdrop_, "u_pixel");
   const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
   glGenBuffers(1, &quad_);
   glBindBuffer(GL_ARRAY_BUFFER, quad_);
@@ -50,7 +57,7 @@ bool PostPass::Init(std::string* error) {
 }
 
 void PostPass::Forget() {
-  program_ = quad_ = texture_ = framebuffer_ = 0;
+  program_ = backdrop_ = quad_ = texture_ = framebuffer_ = 0;
   width_ = height_ = 0;
 }
 
@@ -94,6 +101,16 @@ void PostPass::Draw(const PostProfile& profile) {
   glUniform4f(uVignetteColor_, u.vignetteColor.r, u.vignetteColor.g, u.vignetteColor.b,
               u.vignetteColor.a);
   glUniform2f(uVignetteRange_, u.vignetteStart, u.vignetteEnd);
+  glBindBuffer(GL_ARRAY_BUFFER, quad_);
+  glVertexAttribPointer(shaders::kPosition, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void PostPass::DrawBackdrop(Color mortar, Color brick, float pixel) {
+  glUseProgram(backdrop_);
+  glUniform3f(uMortar_, mortar.r, mortar.g, mortar.b);
+  glUniform3f(uBrick_, brick.r, brick.g, brick.b);
+  glUniform1f(uPixel_, std::max(pixel, 1.0f));
   glBindBuffer(GL_ARRAY_BUFFER, quad_);
   glVertexAttribPointer(shaders::kPosition, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

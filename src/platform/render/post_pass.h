@@ -1,5 +1,6 @@
 // The full-screen pass over the finished scene: chromatic aberration, colour grading
-// (saturation, contrast, tint) and the vignette, from the frame's post profile.
+// (saturation, contrast, tint) and the vignette, from the frame's post profile; and the
+// backdrop that fills the bars around a picture narrower or shorter than the window.
 #pragma once
 
 #include <string>
@@ -34,10 +35,15 @@ class PostPass {
   void BeginScene(int width, int height);
   // Draws the scene through the effects into the bound framebuffer and viewport.
   void Draw(const PostProfile& profile);
+  // Fills the bound viewport with the backdrop's bricks, `pixel` framebuffer pixels to one
+  // art pixel, in the two colours.
+  void DrawBackdrop(Color mortar, Color brick, float pixel);
 
  private:
   void ReleaseTarget();
   GLuint program_ = 0;
+  GLuint backdrop_ = 0;
+  GLint uMortar_ = -1, uBrick_ = -1, uPixel_ = -1;
   GLuint quad_ = 0;
   GLuint texture_ = 0;
   GLuint framebuffer_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "platform/core/log.h"
@@ -87,7 +88,7 @@ bool Renderer::Init(std::string* error) {
 
 void Renderer::UpdatePicture() {
   surface_->DrawableSize(&drawableWidth_, &drawableHeight_);
-  picture_ = LetterboxRect(drawableWidth_, drawableHeight_);
+  picture_ = PictureRect(drawableWidth_, drawableHeight_);
   if (!picture_.Empty()) Screen::SetSize(picture_.width, picture_.height);
 }
 
@@ -235,10 +236,7 @@ void Renderer::Render() {
   glDisable(GL_BLEND);
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
-  glViewport(0, 0, drawableWidth_, drawableHeight_);
-  const Color bar = options_.barColor;
-  glClearColor(bar.r, bar.g, bar.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (picture_.width < drawableWidth_ || picture_.height < drawableHeight_) DrawBars();
   glViewport(picture_.x, drawableHeight_ - picture_.y - h, w, h);
   post_.Draw(builder_.Post());
   glEnable(GL_BLEND);
@@ -252,11 +250,28 @@ void Renderer::Render() {
   ++framesDrawn_;
   pictureReady_ = true;
 
-  if (framesDrawn_ % errorCheckInterval_ != 0 && framesDrawn_ > 1) return;
-  std::string e = gl::TakeError();
-  if (!e.empty() && e != lastGlError_) Log::Error("Rendering: " + e);
-  lastGlError_ = e;
+  // Every frame goes to the readers, also between two checks for errors (a browser checks
+  // once a second, and its clips would keep one frame a second).
+  if (framesDrawn_ % errorCheckInterval_ == 0 || framesDrawn_ <= 1) {
+    std::string e = gl::TakeError();
+    if (!e.empty() && e != lastGlError_) Log::Error("Rendering: " + e);
+    lastGlError_ = e;
+  }
   HandToReaders(*world);
+}
+
+void Renderer::DrawBars() {
+  glViewport(0, 0, drawableWidth_, drawableHeight_);
+  const Color bar = options_.barColor;
+  if (!options_.backdrop) {
+    glClearColor(bar.r, bar.g, bar.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return;
+  }
+  // Art pixels as big as the picture's own sprites would draw them, about.
+  const float pixel =
+      std::max(2.0f, static_cast<float>(std::min(picture_.width, picture_.height)) / 160.0f);
+  post_.DrawBackdrop(bar, options_.brickColor, std::round(pixel));
 }
 
 bool Renderer::WantedByReaders(World& world) const {
@@ -315,7 +330,13 @@ bool Renderer::ReadScaledPicture(int width, int height, Pixmap* out) {
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
-  glViewport(0, 0, width, height);
+  // A picture of another shape gives its middle: the viewport spans the whole picture, scaled,
+  // and the framebuffer keeps the part that fits.
+  const PixelRect keep = LetterboxRect(picture_.width, picture_.height, width, height);
+  const double scale = static_cast<double>(width) / std::max(keep.width, 1);
+  const int fullWidth = static_cast<int>(std::lround(picture_.width * scale));
+  const int fullHeight = static_cast<int>(std::lround(picture_.height * scale));
+  glViewport((width - fullWidth) / 2, (height - fullHeight) / 2, fullWidth, fullHeight);
   post_.Draw(builder_.Post());
   // The UI goes over the post effects here too, so a clip shows what the player saw.
   glEnable(GL_BLEND);

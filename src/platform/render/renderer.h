@@ -1,12 +1,12 @@
 // The renderer service: each frame, in the world's render phase, it draws the main camera's
 // background, every sprite renderer (sorted by sorting layer, orderInLayer, creation order),
-// into an off-screen picture; the post pass then puts that picture, letterboxed at 9:16, into
-// the window, and the overlay quads of every OverlaySource service (the UI) are drawn over it
-// in service order, untouched by the post effects. Sprite pictures live in texture pages, so
-// the batch breaks only on a page change (and once where the world's quads end).
-// Presenting (swapping buffers) is the backend's business: the finished picture can be
-// read back until then. After each frame drawn, every PictureReader service of the world gets
-// its turn to read it (the screen recorder).
+// into an off-screen picture; the post pass then puts that picture into the window (all of it
+// for a portrait window, else centred on a backdrop of cellar bricks, see PictureRect), and the
+// overlay quads of every OverlaySource service (the UI) are drawn over it in service order,
+// untouched by the post effects. Sprite pictures live in texture pages, so the batch breaks only on
+// a page change (and once where the world's quads end). Presenting (swapping buffers) is the
+// backend's business: the finished picture can be read back until then. After each frame drawn,
+// every PictureReader service of the world gets its turn to read it (the screen recorder).
 #pragma once
 
 #include <memory>
@@ -30,7 +30,11 @@ struct RendererOptions {
   int pageSize = 1024;
   // Use OES_standard_derivatives when the context has it (else texel rates per vertex).
   bool useDerivatives = true;
-  Color barColor{0.02f, 0.02f, 0.03f, 1};  // the letterbox bars
+  // The bars beside a picture that does not fill the window: bricks of these two colours, or
+  // plain barColor when backdrop is off.
+  bool backdrop = true;
+  Color barColor{0.086f, 0.059f, 0.078f, 1};  // the outline colour, also the mortar
+  Color brickColor{0.18f, 0.149f, 0.188f, 1};
   // Draw a frame only when a PictureReader wants it (a headless run that only records).
   bool drawOnlyForReaders = false;
 };
@@ -81,7 +85,8 @@ class Renderer : public Service {
   bool ReadPicture(Pixmap* out);
   // The last frame's picture drawn again at another size, top row first (its post effects
   // are redrawn into a small framebuffer, so only that many pixels travel back from the GPU).
-  // out keeps its storage when it has that size already. False when no frame was drawn.
+  // A picture of another shape gives its middle, never squeezed. out keeps its storage when
+  // it has that size already. False when no frame was drawn.
   bool ReadScaledPicture(int width, int height, Pixmap* out);
   // Frames drawn so far (the backend presents when this moves).
   long long FramesDrawn() const { return framesDrawn_; }
@@ -109,6 +114,7 @@ class Renderer : public Service {
   bool Init(std::string* error);
   void UpdatePicture();
   void UploadPages();
+  void DrawBars();
   // Sends the frame's vertices to the GPU, then draws the batch's quads [from, to).
   void UploadBatch();
   void DrawQuads(int from, int to);

@@ -106,4 +106,32 @@ void main() {
   return s;
 }
 
+std::string BackdropFragment() {
+  std::string s = kFragmentPrecision;
+  s += R"(
+uniform vec3 u_mortar;
+uniform vec3 u_brick;
+uniform float u_pixel;
+void main() {
+  // In art pixels: bricks of 16 x 8 with a line of mortar, every other row shifted by half.
+  vec2 p = floor(gl_FragCoord.xy / u_pixel);
+  float row = floor(p.y / 8.0);
+  float x = p.x + mod(row, 2.0) * 8.0;
+  float col = floor(x / 16.0);
+  vec2 at = vec2(mod(x, 16.0), mod(p.y, 8.0));
+  float shade = mod(col * 7.0 + row * 3.0, 5.0) / 4.0;
+  vec3 c = u_brick * (0.85 + 0.3 * shade);
+  if (at.x < 1.0 || at.y < 1.0) {
+    c = u_mortar;
+  } else if (at.y > 6.0) {
+    c *= 1.2;  // light from above
+  } else if (at.x > 14.0) {
+    c *= 0.85;
+  }
+  gl_FragColor = vec4(c, 1.0);
+}
+)";
+  return s;
+}
+
 }  // namespace engine::shaders

@@ -1,4 +1,4 @@
-// GLSL ES 1.00 sources of the sprite batch and the post pass.
+// GLSL ES 1.00 sources of the sprite batch, the post pass and the backdrop.
 #pragma once
 
 #include <string>
@@ -13,5 +13,8 @@ std::string SpriteVertex();
 std::string SpriteFragment(bool derivatives);
 std::string PostVertex();
 std::string PostFragment();
+// The bars beside a picture that does not fill the window: a dim cellar wall of chunky
+// bricks, from the fragment's own position.
+std::string BackdropFragment();
 
 }  // namespace engine::shaders

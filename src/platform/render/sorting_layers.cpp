@@ -78,7 +78,7 @@ const SortingLayers& SortingLayers::Game() {
     }
     *layers = ParseLayers(ReadJsonFile(path), path);
   } catch (const std::exception& e) {
-    Log::Error(Format("{0} (using the built-in sorting layers)", e.what()));
+    Log::BadData(Format("{0} (using the built-in sorting layers)", e.what()));
   }
   return *layers;
 }

@@ -26,6 +26,16 @@ PixelRect LetterboxRect(int drawableWidth, int drawableHeight, int aspectWidth, 
   return r;
 }
 
+PixelRect PictureRect(int drawableWidth, int drawableHeight) {
+  const long long dw = drawableWidth, dh = drawableHeight;
+  if (dw * kWidestAspectHeight > dh * kWidestAspectWidth)
+    return LetterboxRect(drawableWidth, drawableHeight, kWidestAspectWidth, kWidestAspectHeight);
+  if (dw * kTallestAspectHeight < dh * kTallestAspectWidth)
+    return LetterboxRect(drawableWidth, drawableHeight, kTallestAspectWidth, kTallestAspectHeight);
+  if (drawableWidth <= 0 || drawableHeight <= 0) return {};
+  return {0, 0, drawableWidth, drawableHeight};
+}
+
 EdgeInsets InsetsInPicture(const EdgeInsets& drawable, const PixelRect& picture, int drawableWidth,
                            int drawableHeight) {
   if (picture.Empty()) return {};

@@ -1,6 +1,7 @@
 // Picture geometry shared by the renderer, the camera and the pointer: where the portrait
-// picture sits inside the window (letterboxed, never stretched), and how an orthographic
-// camera maps world units to picture pixels (origin top-left, y down) and back.
+// picture sits inside the window (filling it when its shape is a portrait one, else centred
+// between bars, never stretched), and how an orthographic camera maps world units to picture
+// pixels (origin top-left, y down) and back.
 #pragma once
 
 #include "platform/core/math.h"
@@ -9,7 +10,14 @@ namespace engine {
 
 class Camera;
 
-// The game is drawn at this aspect, width to height.
+// The game is drawn at the window's own shape when that lies between these two, width to
+// height: every phone from 9:16 to 9:21 held upright and a tablet at 3:4. The camera keeps its
+// width in world units and shows more or less of the arena's length.
+constexpr int kTallestAspectWidth = 9;
+constexpr int kTallestAspectHeight = 21;
+constexpr int kWidestAspectWidth = 3;
+constexpr int kWidestAspectHeight = 4;
+// The shape of recorded clips and of the default picture.
 constexpr int kPictureAspectWidth = 9;
 constexpr int kPictureAspectHeight = 16;
 // The picture's size when there is no window.
@@ -23,10 +31,15 @@ struct PixelRect {
   constexpr bool operator==(const PixelRect&) const = default;
 };
 
-// The largest rectangle of the aspect centred in a drawable area; the rest are bars.
+// The largest rectangle of the aspect centred in a drawable area; the rest are bars (or, for
+// a clip of one shape taken from a picture of another, what the clip leaves out).
 PixelRect LetterboxRect(int drawableWidth, int drawableHeight,
                         int aspectWidth = kPictureAspectWidth,
                         int aspectHeight = kPictureAspectHeight);
+
+// Where the picture goes in a drawable area: all of it for a portrait shape between the
+// tallest and the widest, else the largest rectangle of the nearer limit, centred.
+PixelRect PictureRect(int drawableWidth, int drawableHeight);
 
 // Margins along the four edges, in pixels.
 struct EdgeInsets {

@@ -9,6 +9,8 @@
 #include "platform/data/assets.h"
 #include "platform/data/loader.h"
 #include "platform/input/input_script.h"
+#include "platform/physics/collision_layers.h"
+#include "platform/render/sorting_layers.h"
 #include "platform/services/application.h"
 #include "platform/services/services_runtime.h"
 #include "platform/services/url_opener.h"
@@ -56,6 +58,7 @@ int Runtime::Start() {
   g_quit = 0;
   failed_ = false;
   errorsAtStart_ = Log::ErrorCount();
+  badDataAtStart_ = Log::BadDataCount();
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   Log::SetMinLevel(options_.logLevel);
@@ -65,7 +68,18 @@ int Runtime::Start() {
     Random::SeedFromEntropy();
   // Extra data folders are searched before the game's own, so they can add or replace files.
   for (const std::string& dir : options_.assetDirs) Assets::AddRoot(dir);
-  Settings::SetFolder(options_.dataDir.empty() ? Settings::DefaultFolder() : options_.dataDir);
+  std::string dataDir = options_.dataDir;
+  if (dataDir.empty()) {
+    std::string why;
+    dataDir = Settings::DefaultFolder(&why);
+    // Playing on is fine; losing the progress without a word is not.
+    if (dataDir.empty())
+      Log::Error(
+          Format("There is no folder for the stored settings ({0}): progress will not "
+                 "be saved; give one with --data-dir DIR",
+                 why.empty() ? "the system names none" : why));
+  }
+  Settings::SetFolder(dataDir);
   ServicesRuntime::SetDataDir(options_.dataDir);
 
   AudioSystem::SetDeviceAllowed(!options_.headless);
@@ -91,6 +105,11 @@ int Runtime::Start() {
     world_->AddService(std::make_unique<ScriptedInput>(std::move(events), [this] { FailRun(); }));
   }
 
+  // The shared data files are read now, so that a damaged one is bad data at the start, like
+  // a damaged scene, whether or not anything is drawn.
+  SortingLayers::Game();
+  CollisionLayers::Game();
+  if (BadDataMet()) return 2;
   std::string scene = options_.scene;
   if (scene.empty()) {
     if (world_->BuildList().empty()) {
@@ -109,6 +128,7 @@ int Runtime::Start() {
     }
     return exists ? 2 : 1;
   }
+  if (BadDataMet()) return 2;
   sceneReadyMs_ = MillisecondsSinceProcessStart();
   started_ = true;
   for (auto& h : onStarted) h(*this);
@@ -123,7 +143,7 @@ bool Runtime::LimitReached() const {
 }
 
 bool Runtime::Frame() {
-  if (!started_ || g_quit || LimitReached()) return false;
+  if (!started_ || g_quit || LimitReached() || BadDataMet()) return false;
   for (auto& h : beforeFrame) h(*this);
   float dt = kPhysicsBaseStep;
   if (options_.fixedDt)
@@ -137,7 +157,11 @@ bool Runtime::Frame() {
         Format("Start-up: the first frame was done {0} ms after the process started "
                "(its scene was ready at {1} ms)",
                Milliseconds(MillisecondsSinceProcessStart()), Milliseconds(sceneReadyMs_)));
-  return !(g_quit || LimitReached());
+  return !(g_quit || LimitReached() || BadDataMet());
+}
+
+bool Runtime::BadDataMet() const {
+  return Log::BadDataCount() > badDataAtStart_;
 }
 
 int Runtime::Run() {
@@ -153,6 +177,7 @@ int Runtime::Finish() {
   finished_ = true;
   for (auto& h : onExit) h(*this);
   Settings::Flush();
+  if (BadDataMet()) return exitCode_ = 2;
   if (failed_) return exitCode_ = 1;
   const long long errors = Log::ErrorCount() - errorsAtStart_;
   if (options_.failOnError && errors > 0) {

@@ -64,7 +64,8 @@ class Runtime {
   // Runs one frame; false when the run is over.
   bool Frame();
   // Start, frames until a limit or a quit request, then the exit hooks. Returns the exit
-  // code: 1 when the run failed (FailRun, or an error line under failOnError).
+  // code: 2 when bad data was met (Log::BadData: the run stops there), 1 when the run failed
+  // (FailRun, or an error line under failOnError).
   int Run();
   // Marks the run as failed without stopping it: something it was asked for did not happen
   // (a screenshot, a scripted click).
@@ -77,7 +78,7 @@ class Runtime {
   World& world() { return *world_; }
   const RunOptions& options() const { return options_; }
   // True in the frame after which the run stops (a limit reached or a quit asked for).
-  bool LastFrame() const { return QuitRequested() || LimitReached(); }
+  bool LastFrame() const { return QuitRequested() || LimitReached() || BadDataMet(); }
   // Asks the loop to stop after the current frame.
   static void RequestQuit();
   static bool QuitRequested();
@@ -94,12 +95,13 @@ class Runtime {
 
  private:
   bool LimitReached() const;
+  bool BadDataMet() const;
   RunOptions options_;
   double sceneReadyMs_ = 0;
   std::unique_ptr<World> world_;
   bool started_ = false;
   bool failed_ = false;
-  long long errorsAtStart_ = 0;
+  long long errorsAtStart_ = 0, badDataAtStart_ = 0;
   bool finished_ = false;
   int exitCode_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "platform/core/log.h"
 #include "platform/data/assets.h"
@@ -104,6 +105,17 @@ ClipPalette::ClipPalette(const std::vector<std::uint32_t>& baseColors) {
 const std::uint8_t* ClipPalette::Table() const {
   std::call_once(tableMade_, [this] { BuildTable(); });
   return lut_.data();
+}
+
+void ClipPalette::PrepareTable() const {
+#ifndef __EMSCRIPTEN__  // no threads in the browser build: the first picture makes it
+  if (preparing_.valid()) return;
+  try {
+    preparing_ = std::async(std::launch::async, [this] { Table(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the first picture makes the table.
+  }
+#endif
 }
 
 void ClipPalette::BuildTable() const {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -41,6 +42,9 @@ class ClipPalette {
   // The nearest-colour table by Key, made on first use: a run that keeps no pictures never
   // pays for it. Any thread.
   const std::uint8_t* Table() const;
+  // Starts making the table on another thread where there are threads (once), so that the
+  // first picture taken finds it made; Table() waits for it if it comes first.
+  void PrepareTable() const;
   static std::uint32_t Key(std::uint32_t rgba) {
     return ((rgba >> 3) & 0x1f) << 10 | ((rgba >> 11) & 0x1f) << 5 | ((rgba >> 19) & 0x1f);
   }
@@ -52,6 +56,7 @@ class ClipPalette {
   std::vector<std::uint32_t> base_;  // the base colours, which map to themselves
   mutable std::once_flag tableMade_;
   mutable std::vector<std::uint8_t> lut_;
+  mutable std::future<void> preparing_;  // waited for by the destructor
 };
 
 // Frames of equal size at a fixed rate, oldest first, each a top-row-first grid of palette

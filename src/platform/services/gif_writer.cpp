@@ -12,6 +12,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/core/files.h"
 #include "platform/core/format.h"
 #include "platform/services/services_runtime.h"
 #include "platform/storage/settings.h"
@@ -265,30 +266,8 @@ bool WriteGif(const AnimatedClip& clip, const std::string& path, std::string* er
                     clip.Height());
     return false;
   }
-  const std::string temporary = path + ".partial";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) {
-    *error = Format("{0}: cannot be written ({1})", path, std::strerror(errno));
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  const int savedErrno = errno;
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (!ok) {
-    *error = Format("{0}: cannot be written ({1})", path,
-                    std::strerror(savedErrno ? savedErrno : errno));
-    fs::remove(temporary, ec);
-    return false;
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    *error = Format("{0}: cannot be written ({1})", path, ec.message());
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  return WriteFileReplacing(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 std::string SavedClipsFolder() {

@@ -137,6 +137,9 @@ void ScreenRecorder::StartRecording() {
   World* world = object().GetWorld();
   if (!world) return;
   if (!palette_) palette_ = ClipPalette::Game();
+  // Pictures to come: the nearest-colour table is made meanwhile, off the frame.
+  if (world->FindService<Renderer>() || world->FindService<RendererOnDemand>())
+    palette_->PrepareTable();
   const std::size_t frameBytes = static_cast<std::size_t>(width) * height;
   const std::size_t ringBytes = frameBytes * static_cast<std::size_t>(frames);
   if (ring_.Room() < ringBytes)

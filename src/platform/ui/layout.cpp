@@ -30,8 +30,11 @@ bool Affine2::Inverse(Affine2* out) const {
   return true;
 }
 
-float CanvasScale(Vec2 reference, float match, int screenWidth, int screenHeight) {
+float CanvasScale(Vec2 reference, float match, int screenWidth, int screenHeight, bool expand) {
   if (reference.x <= 0 || reference.y <= 0) return 1;
+  if (expand)
+    return std::min(std::max(1, screenWidth) / reference.x,
+                    std::max(1, screenHeight) / reference.y);
   float w = std::log2(std::max(1, screenWidth) / reference.x);
   float h = std::log2(std::max(1, screenHeight) / reference.y);
   return std::exp2(w + (h - w) * std::clamp(match, 0.0f, 1.0f));

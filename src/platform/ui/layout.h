@@ -35,9 +35,11 @@ struct Affine2 {
   bool AxisAligned() const { return b == 0 && c == 0; }
 };
 
-// Reference units to pixels for a canvas on a screen of the given size.
+// Reference units to pixels for a canvas on a screen of the given size. With `expand` the
+// whole reference rectangle fits the screen (the smaller of the two scales) and the blend is
+// not used: the longer side gains room.
 float CanvasScale(Vec2 referenceResolution, float matchWidthOrHeight, int screenWidth,
-                  int screenHeight);
+                  int screenHeight, bool expand = false);
 
 // Where a rectangle sits in its parent's rectangle (both in the parent's local space).
 struct RectPlacement {

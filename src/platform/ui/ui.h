@@ -31,6 +31,9 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{540, 960};
   float matchWidthOrHeight = 0.5f;
+  // Instead of the blend: the whole reference resolution stays on screen, and a taller or
+  // wider screen gives room along that side (a portrait layout on every phone and tablet).
+  bool expand = false;
   int sortOrder = 0;  // higher draws later (on top)
   // Reference units covered by one sprite pixel of a Sliced image's border.
   float pixelScale = 3;

@@ -2,6 +2,7 @@
 
 #include "platform/data/reflect.h"
 #include "platform/render/components.h"
+#include "platform/ui/font.h"
 #include "platform/ui/markup.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_system.h"
@@ -21,7 +22,8 @@ Canvas::Serial::Serial() {
 }
 
 float Canvas::ScaleFactor() const {
-  return CanvasScale(referenceResolution, matchWidthOrHeight, Screen::Width(), Screen::Height());
+  return CanvasScale(referenceResolution, matchWidthOrHeight, Screen::Width(), Screen::Height(),
+                     expand);
 }
 
 void Canvas::Wake() {
@@ -33,6 +35,9 @@ void UIRect::Wake() {
 }
 void Text::Wake() {
   EnsureUi(*this);
+  // A damaged font is bad data found with the text, not at its first drawing (a headless run
+  // may draw nothing).
+  Fonts::Get(font);
 }
 void Image::Wake() {
   EnsureUi(*this);
@@ -97,6 +102,7 @@ WB_REGISTER_ENUM(FillMethod, "FillMethod", {{"Horizontal", 0}, {"Vertical", 1}, 
 WB_REGISTER_COMPONENT(Canvas, "Canvas") {
   t.WB_FIELD(referenceResolution)
       .WB_FIELD(matchWidthOrHeight)
+      .WB_FIELD(expand)
       .WB_FIELD(sortOrder)
       .WB_FIELD(pixelScale);
 }

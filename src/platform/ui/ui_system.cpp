@@ -65,8 +65,8 @@ void UiSystem::Layout(int screenWidth, int screenHeight) {
     return a->serial_.value < b->serial_.value;
   });
   for (Canvas* c : sorted_) {
-    float scale =
-        CanvasScale(c->referenceResolution, c->matchWidthOrHeight, screenWidth, screenHeight);
+    float scale = CanvasScale(c->referenceResolution, c->matchWidthOrHeight, screenWidth,
+                              screenHeight, c->expand);
     UiRectRef screen{0, 0, screenWidth / scale, screenHeight / scale};
     float pixels = std::max(1.0f, std::round(c->pixelScale * scale));
     Visit(c->object(), screen, CanvasToWindow(scale, screenHeight), scale, pixels / scale);
@@ -354,7 +354,7 @@ const PixelFont* UiSystem::FontFor(const Text& text) {
     return &Fonts::Get(text.font);
   } catch (const DataError& e) {
     failedFonts_.push_back(text.font);
-    ReportOnce(Format("Text on '{0}': {1}", text.object().Path(), e.what()));
+    Log::BadData(Format("Text on '{0}': {1}", text.object().Path(), e.what()));
     return nullptr;
   }
 }

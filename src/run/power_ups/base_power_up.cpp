@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/data/event_binding.h"
 #include "platform/data/reflect.h"
 
 namespace Whirlboom {
@@ -135,7 +136,6 @@ void BasePowerUp::OnTriggerContact(engine::Collider2D& other) {
 
 void BasePowerUp::PowerUpActiveTimeEnded() {
   object().SendMessage("OnWornOff", _pickedUpBy.get());
-  Audio::PlaySoundIfAny(Audio::SoundEffectType::PowerUpWornOff);
   // Only this power-up's own entry: after a purge the name may belong to a newer one.
   if (const auto* e = Registry().Find(powerUpName); e && e->second.get() == this)
     Registry().Remove(powerUpName);
@@ -162,6 +162,8 @@ WB_REGISTER_COMPONENT(BasePowerUp, "BasePowerUp") {
       .WB_FIELD(doesNotDisappear)
       .WB_FIELD(oneTimeImmediateEffect)
       .WB_FIELD(playerTag)
+      .WB_FIELD(onPowerUpPickedUp)
+      .WB_FIELD(onPowerUpWornOff)
       .Op("PowerUpActiveTimeEnded", &BasePowerUp::PowerUpActiveTimeEnded)
       .Op("DestroySelf", &BasePowerUp::DestroySelf)
       .Op("onBecomeInvisible", &BasePowerUp::onBecomeInvisible);

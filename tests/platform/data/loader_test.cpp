@@ -62,6 +62,21 @@ class TestCopier : public engine::Component {
   }
 };
 
+// Declares what data must give it: a target, and a share from 0 to 1.
+class TestGuard : public engine::Component {
+ public:
+  engine::Ref<TestHealth> target;
+  float share = 0.5f;
+  int wakes = 0;
+
+ protected:
+  void Wake() override { ++wakes; }
+};
+
+WB_REGISTER_COMPONENT(TestGuard, "TestGuard") {
+  t.WB_FIELD(target).Required().WB_FIELD(share).Range(0, 1);
+}
+
 WB_REGISTER_COMPONENT(TestHealth, "TestHealth") {
   t.WB_FIELD(startingHealth)
       .WB_FIELD(maxHealth)
@@ -177,7 +192,7 @@ TEST(Loader, ACopyMadeWhileAnotherCopyWakesIsWholeAndSeparate) {
 
 struct BadCase {
   const char* name;
-  const char* text;
+  std::string text;
   std::vector<const char*> expected;  // every piece must appear in the one error
 };
 
@@ -319,6 +334,22 @@ TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
        R"({"objects": [{"name": "A/B"}]})",
        {"field 'name'", "cannot contain '/'"}},
       {"NUL in a name", R"({"objects": [{"name": "A\u0000B"}]})", {"field 'name'", "NUL"}},
+      // The parser itself stops at a raw NUL byte; what follows must not be dropped unread.
+      {"a NUL byte in the text",
+       std::string("{\"objects\": []}\n\0{\"objects\": [{\"name\": \"Lost\"}]}", 48),
+       {":2:1:", "a NUL byte in the text"}},
+      {"required reference left out",
+       R"({"objects": [{"name": "G", "components": [{"type": "TestGuard", "share": 1}]}]})",
+       {"object 'G'", "component TestGuard", "field 'target'", "it is required"}},
+      {"required reference set to none",
+       R"({"objects": [{"name": "G", "components": [{"type": "TestGuard", "target": null}]}]})",
+       {"field 'target'", "it is required"}},
+      {"number past its range",
+       R"({"objects": [{"name": "G", "components": [{"type": "TestHealth"}, {"type": "TestGuard", "target": {"ref": "G"}, "share": 1.5}]}]})",
+       {"field 'share'", "must be from 0 to 1, got 1.5"}},
+      {"number below its range",
+       R"({"objects": [{"name": "G", "components": [{"type": "TestHealth"}, {"type": "TestGuard", "target": {"ref": "G"}, "share": -0.25}]}]})",
+       {"field 'share'", "must be from 0 to 1, got -0.25"}},
       {"camera that shows nothing",
        R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "orthographicSize": 0}]}]})",
        {"object 'Cam'", "component Camera", "orthographicSize must be above 0, got 0"}},
@@ -336,6 +367,25 @@ TEST(Loader, BadDataGivesOneClearErrorNamingFileObjectAndField) {
     EXPECT_TRUE(tree.objects.empty());
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(Loader, DeclaredChecksPassDataThatMeetsThemAndStopAWakeWithoutTheReference) {
+  std::string dir = testing_support::MakeTempDir();
+  std::string path = dir + "/Good.scene.json";
+  std::ofstream(path) << R"({"objects": [{"name": "G", "components": [{"type": "TestHealth"},
+      {"type": "TestGuard", "target": {"ref": "G"}, "share": 1}]}]})";
+  engine::ObjectTree tree;
+  std::string error;
+  EXPECT_TRUE(engine::LoadSceneFile(path, &tree, &error)) << error;
+  std::filesystem::remove_all(dir);
+
+  // Made in code, the missing reference is reported at the wake, which does not run.
+  LogCapture log;
+  engine::World w;
+  auto* guard = w.CreateObject("Guard")->AddComponent<TestGuard>();
+  EXPECT_EQ(guard->wakes, 0);
+  EXPECT_TRUE(log.Has("TestGuard: target is not set (TestGuard.Wake on 'Guard')")) << log.Joined();
+  EXPECT_EQ(log.Errors(), 1);
 }
 
 // {"objects": [{"children": [{"children": [ ... ]}]}]}, `levels` objects deep.

@@ -53,7 +53,9 @@ TEST(InputScript, ClicksAreWrittenDownForAReplay) {
     auto clicker = std::make_unique<ClickInFrameThree>();
     ClickInFrameThree* bot = clicker.get();
     world.AddService(std::move(clicker));
-    world.AddService(std::make_unique<engine::InputRecorder>(dir + "/rec.txt"));
+    auto recorder = std::make_unique<engine::InputRecorder>(dir + "/rec.txt");
+    engine::InputRecorder* rec = recorder.get();
+    world.AddService(std::move(recorder));
     testing_support::RunFrames(world, 3);
     EXPECT_TRUE(bot->clicked);
     EXPECT_EQ(clicks, 1);
@@ -62,6 +64,8 @@ TEST(InputScript, ClicksAreWrittenDownForAReplay) {
     EXPECT_TRUE(
         log.Has("[error] Scripted click at frame 3: no active clickable object at "
                 "'Canvas/Pause Button'"));
+    std::string error;
+    ASSERT_TRUE(rec->Finish(&error)) << error;  // the file is in place only now
   }
   std::vector<engine::ScriptEvent> ev;
   std::string error;

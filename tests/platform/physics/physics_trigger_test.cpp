@@ -166,6 +166,37 @@ TEST_F(PhysicsTest, GrowingTriggerCircleReportsEachObjectOnce) {
   EXPECT_EQ(physics().FixtureCount(), fixtures + 1);
 }
 
+// A pick-up's circle breathes by a hair each frame: its broad-phase box is not refitted for
+// every hair, yet a resting ball (whose own box never moves) is met in the frame the circle
+// reaches it, and met again after the circle shrank away and came back.
+TEST_F(PhysicsTest, ABreathingTriggerMeetsARestingBallWhenItReachesIt) {
+  Object* pickup = world.CreateObject("Pickup");
+  auto* c = pickup->AddComponent<CircleCollider2D>();
+  c->isTrigger = true;
+  c->SetRadius(0.9f);
+  pickup->AddComponent<TriggerRecorder>();
+  Ball("Ball", {1.4f, 0});  // met once the radius is 1.15, beyond the first box's reach
+  Frames(2);
+  auto breathe = [&](float step, int frames) {
+    int metAt = -1;
+    for (int i = 0; i < frames; ++i) {
+      c->SetRadius(c->Radius() + step);
+      Frames(1);
+      if (metAt < 0 && !Hits(pickup).empty()) metAt = i;
+    }
+    return metAt;
+  };
+  // 0.9 + 0.004 (i + 1) reaches 1.15 at i = 62; the contact is seen in that step or the next.
+  const int metAt = breathe(0.004f, 90);
+  EXPECT_GE(metAt, 61);
+  EXPECT_LE(metAt, 64);
+  EXPECT_EQ(Hits(pickup), Names{"Ball"});
+  breathe(-0.004f, 90);
+  Hits(pickup).clear();
+  breathe(0.004f, 90);
+  EXPECT_EQ(Hits(pickup), Names{"Ball"});
+}
+
 struct DropCase {
   const char* name;
   // Applied, during the first delivery, to the goblin that has not been reported yet.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/gl_window.h"
@@ -402,33 +404,95 @@ TEST_F(Drawing, AfterTheContextComesBackTheSameFrameIsDrawnFromFreshResources) {
   EXPECT_TRUE(after.pixels == before.pixels);
 }
 
+// A reader that wants every picture, as a recorder at the frame rate does.
+class EveryPicture : public Service, public PictureReader {
+ public:
+  bool WantsPictures() const override { return true; }
+  bool WantsPictureNow() const override { return true; }
+  void PictureDrawn(Renderer&) override { ++pictures; }
+  int pictures = 0;
+};
+
+TEST_F(Drawing, ReadersGetEveryFrameAlsoBetweenTheChecksForErrors) {
+  MakeRenderer().SetErrorCheckInterval(60);  // as in a browser
+  auto owned = std::make_unique<EveryPicture>();
+  EveryPicture* reader = owned.get();
+  world_->AddService(std::move(owned));
+  for (int i = 0; i < 10; ++i) world_->RunFrame(1.0f / 60);
+  EXPECT_EQ(reader->pictures, 10);
+}
+
 class WideWindow : public Drawing {
  protected:
   void SetUp() override {
-    width_ = 800;
+    width_ = 1000;
     Drawing::SetUp();
+  }
+  // The colours of one row of the left bar (a row of bricks, not of mortar), read from the window.
+  std::set<std::uint32_t> BarColours() {
+    std::vector<unsigned char> row(140 * 4);
+    glReadPixels(0, 490, 140, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+    std::set<std::uint32_t> seen;
+    for (std::size_t i = 0; i < row.size(); i += 4)
+      seen.insert(row[i] << 16 | row[i + 1] << 8 | row[i + 2]);
+    return seen;
   }
 };
 
-TEST_F(WideWindow, ThePictureIsLetterboxedNeverStretched) {
-  RendererOptions options;
-  options.barColor = {0, 0, 1, 1};
-  MakeRenderer(options);
+TEST_F(WideWindow, ThePictureStopsAtThreeByFourBetweenBarsOfBricksNeverStretched) {
+  MakeRenderer();
   const Sprite& white = Sprites::Register("gltest_square", Pixmap(4, 4, 0xffffffffu), 4);
   auto* r = world_->CreateObject("Square")->AddComponent<SpriteRenderer>();
   r->sprite = &white;  // one unit square at the centre: 96 x 96 pixels, as in a narrow window
   Pixmap p = Frame();
-  EXPECT_EQ(renderer_->Picture(), (PixelRect{130, 0, 540, 960}));
-  EXPECT_EQ(Screen::Width(), 540);
+  EXPECT_EQ(renderer_->Picture(), (PixelRect{140, 0, 720, 960}));
+  EXPECT_EQ(Screen::Width(), 720);
   EXPECT_EQ(Screen::Height(), 960);
-  ASSERT_EQ(p.width, 540);
+  ASSERT_EQ(p.width, 720);
   EXPECT_TRUE(Near(At(p, 0, 0), {204, 51, 51}));
-  EXPECT_TRUE(Near(At(p, 270 - 46, 480), {255, 255, 255}));
-  EXPECT_TRUE(Near(At(p, 270 + 46, 480), {255, 255, 255}));
-  EXPECT_TRUE(Near(At(p, 270 - 50, 480), {204, 51, 51}));
-  unsigned char barPixel[4] = {0, 0, 0, 0};
-  glReadPixels(10, 480, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, barPixel);
-  EXPECT_TRUE(Near({barPixel[0], barPixel[1], barPixel[2]}, {0, 0, 255}));
+  EXPECT_TRUE(Near(At(p, 360 - 46, 480), {255, 255, 255}));
+  EXPECT_TRUE(Near(At(p, 360 + 46, 480), {255, 255, 255}));
+  EXPECT_TRUE(Near(At(p, 360 - 50, 480), {204, 51, 51}));
+  // Bricks and mortar, not a black bar.
+  const std::set<std::uint32_t> bar = BarColours();
+  EXPECT_GE(bar.size(), 2u);
+  EXPECT_EQ(bar.count(0), 0u);
+}
+
+TEST_F(WideWindow, WithoutTheBackdropTheBarsArePlain) {
+  RendererOptions options;
+  options.backdrop = false;
+  options.barColor = {0, 0, 1, 1};
+  MakeRenderer(options);
+  Frame();
+  EXPECT_EQ(BarColours(), (std::set<std::uint32_t>{0x0000ff}));
+}
+
+class TallWindow : public Drawing {
+ protected:
+  void SetUp() override {
+    height_ = 1170;  // a 9:19.5 phone
+    Drawing::SetUp();
+  }
+};
+
+TEST_F(TallWindow, ThePictureFillsItAndAClipOfTheUsualShapeKeepsItsMiddleUnsqueezed) {
+  MakeRenderer();
+  const Sprite& white = Sprites::Register("gltest_square", Pixmap(4, 4, 0xffffffffu), 4);
+  world_->CreateObject("Square")->AddComponent<SpriteRenderer>()->sprite = &white;
+  world_->RunFrame(1.0f / 60);
+  EXPECT_EQ(renderer_->Picture(), (PixelRect{0, 0, 540, 1170}));
+  EXPECT_EQ(Screen::Height(), 1170);
+  // 1170 / 10 = 117 pixels a unit; at half size in the clip the square is about 58 a side.
+  Pixmap clip;
+  ASSERT_TRUE(renderer_->ReadScaledPicture(270, 480, &clip));
+  for (Vec2 d : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}}) {
+    SCOPED_TRACE(::testing::Message() << d.x << "," << d.y);
+    EXPECT_TRUE(Near(At(clip, 135 + static_cast<int>(d.x * 26), 240 + static_cast<int>(d.y * 26)),
+                     {255, 255, 255}));
+    EXPECT_TRUE(Near(At(clip, 135 + static_cast<int>(d.x * 32), 240 + static_cast<int>(d.y * 32)),
+                     {204, 51, 51}));
+  }
 }
 
 // Pixels of one row that are neither black nor white.

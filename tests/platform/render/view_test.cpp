@@ -30,24 +30,45 @@ TEST(Letterbox, FitsThePortraitPictureCentredWithBars) {
   }
 }
 
+TEST(PictureRect, FillsEveryPortraitShapeAndCentresTheRestBetweenBars) {
+  struct Case {
+    const char* what;
+    int w, h;
+    PixelRect want;
+  } cases[] = {
+      {"9:16", 540, 960, {0, 0, 540, 960}},
+      {"390 x 844 at 3x", 1170, 2532, {0, 0, 1170, 2532}},
+      {"9:21, the tallest", 1080, 2520, {0, 0, 1080, 2520}},
+      {"3:4 tablet, the widest", 1536, 2048, {0, 0, 1536, 2048}},
+      {"square: 3:4 between side bars", 1000, 1000, {125, 0, 750, 1000}},
+      {"landscape", 1920, 1080, {555, 0, 810, 1080}},
+      {"taller than 9:21: bars above and below", 540, 1400, {0, 70, 540, 1260}},
+      {"minimised", 0, 720, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PixelRect r = PictureRect(c.w, c.h);
+    EXPECT_EQ(r, c.want) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  }
+}
+
 TEST(InsetsInPicture, TheBarsTakeTheirShareAndNothingReachesPastThePicture) {
   struct Case {
     const char* what;
     int w, h;
     EdgeInsets drawable, want;
   } cases[] = {
-      // A 390 x 844 phone at 3x: bars of 226 pixels above and below hide the notch.
-      {"tall phone", 1170, 2532, {0, 141, 0, 102}, {0, 0, 0, 0}},
-      {"a notch deeper than the bar", 1170, 2532, {0, 300, 0, 0}, {0, 74, 0, 0}},
-      // The picture fills the width: side insets land on it whole.
-      {"exact 9:16", 1080, 1920, {30, 90, 30, 60}, {30, 90, 30, 60}},
+      // A 390 x 844 phone at 3x: the picture fills it, so notch and home bar land on it whole.
+      {"tall phone", 1170, 2532, {0, 141, 0, 102}, {0, 141, 0, 102}},
+      // Taller than 9:21: a bar of 150 pixels above takes that much of the notch.
+      {"a notch deeper than the bar", 900, 2400, {0, 200, 0, 0}, {0, 50, 0, 0}},
       {"landscape: wide bars", 2532, 1170, {141, 0, 141, 63}, {0, 0, 0, 63}},
       {"an inset larger than the picture", 540, 960, {0, 2000, 0, 0}, {0, 960, 0, 0}},
       {"no picture", 0, 0, {10, 10, 10, 10}, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const EdgeInsets got = InsetsInPicture(c.drawable, LetterboxRect(c.w, c.h), c.w, c.h);
+    const EdgeInsets got = InsetsInPicture(c.drawable, PictureRect(c.w, c.h), c.w, c.h);
     EXPECT_EQ(got, c.want) << got.left << " " << got.top << " " << got.right << " " << got.bottom;
   }
 }

@@ -1,9 +1,11 @@
 #include "platform/storage/settings.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <sstream>
 
 #include "platform/core/files.h"
+#include "platform/core/heap_count.h"
 #include "test_support.h"
 
 namespace {
@@ -215,6 +218,7 @@ TEST_F(SettingsTest, TwoWritersAtOnceAlwaysLeaveAWholeFile) {
       // Each write holds every key so far, so the files grow and writes take longer.
       for (int i = 0; i < kWrites; ++i)
         Settings::SetInt("Writer" + std::to_string(w) + "_" + std::to_string(i), i);
+      Settings::Flush();  // what the run does at exit
       _exit(log.Errors() == 0 ? 0 : 1);
     }
     writers.push_back(pid);
@@ -248,19 +252,108 @@ TEST_F(SettingsTest, TwoWritersAtOnceAlwaysLeaveAWholeFile) {
   }
   EXPECT_EQ(broken, 0) << "of " << reads << " reads, for example: " << example;
   EXPECT_EQ(missing, 0) << "of " << reads << " reads";
-  // The last write wins whole: every key of one writer (and those of the other that it read
-  // at its start).
+  // Each write merges into what the other wrote: every key of both writers is there.
   nlohmann::json last = nlohmann::json::parse(ReadAll(path));
-  int whole = 0;
   for (int w = 0; w < 2; ++w) {
     int keys = 0;
     for (int i = 0; i < kWrites; ++i)
       keys += last.contains("Writer" + std::to_string(w) + "_" + std::to_string(i)) ? 1 : 0;
-    if (keys == kWrites) ++whole;
+    EXPECT_EQ(keys, kWrites) << "writer " << w;
   }
-  EXPECT_GE(whole, 1) << last.dump();
   for (const auto& e : fs::directory_iterator(dir_))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Another game on the same folder writes between two of ours: each write applies only what
+// this game changed to the file as it is now.
+TEST_F(SettingsTest, AWriteKeepsWhatAnotherGameWroteSinceTheRead) {
+  const std::string path = dir_ + "/settings.json";
+  struct Case {
+    const char* name;
+    const char* other;  // the file as the other game leaves it
+    std::function<void()> ours;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"its new key stays", R"({"Mine": 1, "Shared": 1, "Theirs": 1})",
+       [] { Settings::SetInt("Mine", 2); }, R"({"Mine": 2, "Shared": 1, "Theirs": 1})"},
+      {"its deletion stays", R"({"Mine": 1})", [] { Settings::SetInt("Mine", 2); },
+       R"({"Mine": 2})"},
+      {"its change of a key we only read stays", R"({"Mine": 1, "Shared": 5})",
+       [] { Settings::SetInt("Mine", 3); }, R"({"Mine": 3, "Shared": 5})"},
+      {"our deletion wins", R"({"Mine": 1, "Shared": 5, "Theirs": 1})",
+       [] { Settings::DeleteKey("Shared"); }, R"({"Mine": 1, "Theirs": 1})"},
+      {"our write of a key wins", R"({"Mine": 1, "Shared": 5})",
+       [] { Settings::SetInt("Shared", 7); }, R"({"Mine": 1, "Shared": 7})"},
+      {"a damaged file is written over with what we know",
+       "{\"Mine\": ", [] { Settings::SetInt("Mine", 4); }, R"({"Mine": 4, "Shared": 1})"},
+      {"another writer's layout and escapes", "{ \"Mine\":1,\n\t\"Sh\\u0061red\" : -3 }",
+       [] { Settings::SetInt("Mine", 5); }, R"({"Mine": 5, "Shared": -3})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::trunc) << R"({"Mine": 1, "Shared": 1})";
+    Settings::SetFolder(dir_);
+    ASSERT_EQ(Settings::GetInt("Shared"), 1);  // read before the other game writes
+    std::ofstream(path, std::ios::trunc) << c.other;
+    LogCapture log;
+    c.ours();
+    EXPECT_EQ(log.Errors(), 0) << log.Joined();
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(path)), nlohmann::json::parse(c.expected));
+    // And this game now sees the other's keys.
+    Settings::SetFolder(dir_);
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(path)), nlohmann::json::parse(c.expected));
+  }
+}
+
+TEST_F(SettingsTest, ALockHeldByAnotherGameDefersTheWriteWithoutAnError) {
+  const std::string path = dir_ + "/settings.json";
+  Settings::SetInt("Before", 1);
+  // Another open file holds the lock, as another process would.
+  const int holder = ::open((path + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  LogCapture log;
+  Settings::SetInt("A", 1);
+  Settings::SetInt("B", 2);
+  EXPECT_EQ(log.Errors(), 0) << log.Joined();
+  EXPECT_EQ(Settings::GetInt("A"), 1);  // this game sees its change at once
+  EXPECT_FALSE(nlohmann::json::parse(ReadAll(path)).contains("A"));
+  ::close(holder);
+  Settings::Flush();  // the exit writes what waited
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(path)),
+            nlohmann::json::parse(R"({"A": 1, "B": 2, "Before": 1})"));
+  EXPECT_EQ(log.Errors(), 0) << log.Joined();
+}
+
+// Progress is written in the middle of play (the tutorial's flags, the crossbow at a victory),
+// where the game takes nothing from the heap: neither making a new data folder nor merging
+// another game's keys may.
+TEST_F(SettingsTest, AWriteInPlayTakesNothingFromTheHeap) {
+  Settings::SetInt("WarmUp", 1);  // the small pool's first blocks for keys and nodes
+  struct Case {
+    const char* name;
+    std::string folder;
+    const char* other;  // another game's file there, or null
+  };
+  const Case cases[] = {
+      {"a data folder made by the first write", dir_ + "/new/data", nullptr},
+      {"another game's keys merged", dir_ + "/shared", R"({"Other": 3, "WarmUp": 2})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.other) {
+      fs::create_directories(c.folder);
+      std::ofstream(c.folder + "/settings.json") << c.other;
+    }
+    Settings::SetFolder(c.folder);
+    Settings::GetInt("WB_IntroPart1Played");  // read at the start, before play
+    const std::uint64_t before = engine::HeapCount::ThisThread();
+    Settings::SetInt("WB_IntroPart1Played", 1);
+    EXPECT_EQ(engine::HeapCount::ThisThread() - before, 0u);
+    EXPECT_NE(ReadAll(c.folder + "/settings.json").find("\"WB_IntroPart1Played\": 1"),
+              std::string::npos);
+  }
 }
 
 TEST_F(SettingsTest, AFailedWriteIsRetriedAtTheNextWriteAndAtExit) {

@@ -24,6 +24,19 @@ TEST(CanvasScale, MatchesWidthHeightOrALogarithmicBlend) {
         << c.w << "x" << c.h << " match " << c.match;
 }
 
+TEST(CanvasScale, ExpandKeepsTheWholeReferenceOnScreen) {
+  struct Case {
+    int w, h;
+    float scale;
+  } cases[] = {
+      {1080, 1920, 2},        // 9:16
+      {1170, 2532, 2.1667f},  // taller: the width decides, the height gains room
+      {1536, 2048, 2.1333f},  // 3:4 tablet: the height decides, the width gains room
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(CanvasScale({540, 960}, 0.5f, c.w, c.h, true), c.scale, 1e-4f) << c.w << "x" << c.h;
+}
+
 class UiLayout : public UiTest {};
 
 TEST_F(UiLayout, AnchorsFollowTheScreenAtTwoSizes) {

@@ -1,4 +1,4 @@
-#include "platform/services/rating_prompt.h"
+#include "platform/screens/rating_prompt.h"
 
 #include <ctime>
 
@@ -74,6 +74,7 @@ void Build(World& world) {
   Canvas* canvas = root->AddComponent<Canvas>();
   canvas->sortOrder = 1000;  // over every screen of the game
   canvas->pixelScale = 4;
+  canvas->expand = true;
 
   Object* shade = world.CreateObject("Shade", &root->transform);
   Image* dim = shade->AddComponent<Image>();

@@ -1,9 +1,9 @@
-#include "platform/input/pointer_input.h"
+#include "platform/backend/pointer_input.h"
 
 #include "platform/backend/gl_window.h"
 #include "platform/core/app_focus.h"
 #include "platform/core/back_key.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "platform/runtime/runtime.h"
 
 namespace engine {
@@ -127,7 +127,7 @@ void SdlInput::PollInput() {
   PointerMapping m;
   window_->WindowSize(&m.windowWidth, &m.windowHeight);
   window_->DrawableSize(&m.drawableWidth, &m.drawableHeight);
-  m.picture = LetterboxRect(m.drawableWidth, m.drawableHeight);
+  m.picture = PictureRect(m.drawableWidth, m.drawableHeight);
   router_.SetMapping(m);
   SDL_Event e;
   while (SDL_PollEvent(&e)) router_.Handle(e);

@@ -1,7 +1,7 @@
 // Pointer input from SDL into engine::Input. The left mouse button, the first finger of a
 // touch and the space bar all act as the one primary pointer: it goes down when the first
 // of them is pressed and up when the last is released. Positions are pixels of the
-// letterboxed picture (origin at its top-left; the bars lie outside it). Losing focus or
+// picture (origin at its top-left; any bars lie outside it). Losing focus or
 // going to the background releases the pointer so that it never sticks held, and is reported
 // to AppFocus. Escape and the back key go to BackKey; when nothing listens there (and not in a
 // browser), and when the window closes, the run is asked to quit.

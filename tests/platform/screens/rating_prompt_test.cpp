@@ -1,4 +1,4 @@
-#include "platform/services/rating_prompt.h"
+#include "platform/screens/rating_prompt.h"
 
 #include <gtest/gtest.h>
 

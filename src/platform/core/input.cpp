@@ -1,4 +1,4 @@
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 
 #include "platform/core/world.h"
 

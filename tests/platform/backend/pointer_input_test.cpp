@@ -1,10 +1,10 @@
-#include "platform/input/pointer_input.h"
+#include "platform/backend/pointer_input.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/core/app_focus.h"
 #include "platform/core/back_key.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "platform/render/render_fixtures.h"
 #include "platform/runtime/runtime.h"
 

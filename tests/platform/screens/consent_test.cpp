@@ -1,4 +1,4 @@
-#include "platform/services/consent.h"
+#include "platform/screens/consent.h"
 
 #include <gtest/gtest.h>
 
