@@ -5,6 +5,7 @@
 #include "combat/enemy_spawner.h"
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
+#include "hud/alert_stack.h"
 #include "hud/ui_alert.h"
 #include "platform/animation/animator.h"
 #include "platform/core/format.h"
@@ -71,35 +72,11 @@ void HUDController::Update() {
   _wasInSlowMoPreviousFrame = slowMo;
 }
 
-namespace {
-
-bool HoldsAlert(const engine::Transform& slot) {
-  for (const engine::Transform* c : slot.Children())
-    if (!c->object().IsDestroyed()) return true;
-  return false;
-}
-
-// The first free slot; with every slot taken, the first one's alert (the oldest, as slots
-// fill in order) gives way.
-engine::Transform& AlertParent(engine::Object& placement) {
-  engine::Transform* first = nullptr;
-  for (engine::Transform* child : placement.transform.Children()) {
-    if (child->object().IsDestroyed() || child->object().GetComponent<UIAlert>()) continue;
-    if (!first) first = child;
-    if (!HoldsAlert(*child)) return *child;
-  }
-  if (!first) return placement.transform;
-  for (engine::Transform* c : first->Children()) engine::Destroy(&c->object());
-  return *first;
-}
-
-}  // namespace
-
 UIAlert* HUDController::Alert(const engine::TemplateRef& prefab,
                               const engine::Ref<engine::Object>& placement, std::string alertText) {
   engine::Object& parent = Need(placement, "alert placement");
-  engine::Object* copy =
-      engine::Instantiate(prefab, std::nullopt, std::nullopt, &AlertParent(parent));
+  if (auto* stack = parent.GetComponent<Whirlboom::AlertStack>()) stack->MakeRoom();
+  engine::Object* copy = engine::Instantiate(prefab, std::nullopt, std::nullopt, &parent.transform);
   UIAlert* alert = copy->GetComponent<UIAlert>();
   if (!alert || !alert->textArea)
     throw std::runtime_error(

@@ -6,6 +6,7 @@
 
 #include "../combat/combat_fixture.h"
 #include "combat/enemy_spawner.h"
+#include "hud/alert_stack.h"
 #include "hud/hearts_display.h"
 #include "hud/kill_streak_alert.h"
 #include "hud/ui_alert.h"
@@ -209,21 +210,31 @@ TEST_F(HudTest, AlertsRemoveThemselvesWhenTheirAnimationEnds) {
   EXPECT_TRUE(Texts(smallAlerts).empty());
 }
 
-TEST_F(HudTest, AlertsShownTogetherTakeTheFirstFreeSlotAndTheOldestGivesWay) {
+TEST_F(HudTest, AlertsShownTogetherStackUnderTheirPlacementAndTheOldestGivesWay) {
   MakeHud();
-  Object* slot0 = Child(alerts, "Slot0");
-  Object* slot1 = Child(alerts, "Slot1");
+  auto* stack = alerts->AddComponent<Whirlboom::AlertStack>();
+  stack->spacing = 86;
+  stack->depth = 2;
+  auto heights = [this] {
+    std::vector<float> out;
+    for (engine::Transform* t : alerts->transform.Children())
+      if (!t->object().IsDestroyed())
+        out.push_back(t->object().GetComponent<engine::UIRect>()->anchoredPosition.y);
+    return out;
+  };
   hud->ShowAlert("FINAL WAVE");
+  const float own = heights().at(0);  // the template's own place
   hud->ShowAlert("Bomb");
-  EXPECT_EQ(Texts(slot0), std::vector<std::string>{"FINAL WAVE"});
-  EXPECT_EQ(Texts(slot1), std::vector<std::string>{"Bomb"});
-  hud->ShowAlert("3x STREAK!");  // both taken: the first slot's alert, the oldest, gives way
-  EXPECT_EQ(Texts(slot0), std::vector<std::string>{"3x STREAK!"});
-  EXPECT_EQ(Texts(slot1), std::vector<std::string>{"Bomb"});
-  RunFrames(world, 110);  // all gone: the next one takes the first slot again
+  // Every alert is made right under the placement; the one before moves up out of the way.
+  EXPECT_EQ(Texts(alerts), (std::vector<std::string>{"FINAL WAVE", "Bomb"}));
+  EXPECT_EQ(heights(), (std::vector<float>{own + 86, own}));
+  hud->ShowAlert("3x STREAK!");  // two showing already: the oldest gives way
+  EXPECT_EQ(Texts(alerts), (std::vector<std::string>{"Bomb", "3x STREAK!"}));
+  EXPECT_EQ(heights(), (std::vector<float>{own + 86, own}));
+  RunFrames(world, 110);  // all gone: the next one takes the template's place
   hud->ShowAlert("BREATHE...");
-  EXPECT_EQ(Texts(slot0), std::vector<std::string>{"BREATHE..."});
-  EXPECT_TRUE(Texts(slot1).empty());
+  EXPECT_EQ(Texts(alerts), std::vector<std::string>{"BREATHE..."});
+  EXPECT_EQ(heights(), std::vector<float>{own});
 }
 
 TEST_F(HudTest, APowerUpsAlertSaysWhatItDoesUnderItsName) {
