@@ -14,6 +14,8 @@
 // A name is taken once: a second type under a taken name stops the program at start-up.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,7 +54,11 @@ struct FieldInfo {
 struct OpInfo {
   std::string name;
   int arity = 0;
-  std::function<void(Component*, std::span<const Value>)> invoke;
+  void invoke(Component* c, std::span<const Value> args) const { call(*this, c, args); }
+  // The member function's bytes and one plain function per signature that calls it: a
+  // std::function per operation would ship its lambda's long type name in the program.
+  void (*call)(const OpInfo&, Component*, std::span<const Value>) = nullptr;
+  alignas(std::max_align_t) unsigned char method[2 * sizeof(void*)] = {};
 };
 
 class TypeInfo {
@@ -60,9 +66,11 @@ class TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
   std::optional<std::type_index> base;
-  std::function<std::unique_ptr<Component>()> create;
-  std::function<std::unique_ptr<Component>(const Component&)> clone;
-  std::function<bool(const Component*)> isInstance;
+  // Plain function pointers: a std::function per registered type would carry its lambda's
+  // long type name into the program, which the web build pays for in download size.
+  std::unique_ptr<Component> (*create)() = nullptr;
+  std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
+  bool (*isInstance)(const Component*) = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
 
@@ -221,9 +229,13 @@ class TypeBuilder {
     OpInfo op;
     op.name = name;
     op.arity = static_cast<int>(sizeof...(P));
-    op.invoke = [fn, name](Component* c, std::span<const Value> args) {
-      T* self = static_cast<T*>(c);
-      Call(self, fn, name, args, std::index_sequence_for<P...>{});
+    using Method = R (C::*)(P...);
+    static_assert(sizeof(Method) <= sizeof(op.method));
+    std::memcpy(op.method, &fn, sizeof(Method));
+    op.call = +[](const OpInfo& self, Component* c, std::span<const Value> args) {
+      Method m;
+      std::memcpy(&m, self.method, sizeof(Method));
+      Call(static_cast<T*>(c), m, self.name, args, std::index_sequence_for<P...>{});
     };
     info_.ops.push_back(std::move(op));
     return *this;
@@ -249,11 +261,11 @@ template <class T>
 bool RegisterComponentType(const char* name, void (*describe)(TypeBuilder<T>&)) {
   static_assert(std::is_base_of_v<Component, T>);
   TypeInfo& info = AddTypeAtStartUp(name, typeid(T));
-  info.create = [] { return std::unique_ptr<Component>(new T()); };
-  info.clone = [](const Component& c) {
+  info.create = +[] { return std::unique_ptr<Component>(new T()); };
+  info.clone = +[](const Component& c) {
     return std::unique_ptr<Component>(new T(static_cast<const T&>(c)));
   };
-  info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+  info.isInstance = +[](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
   TypeBuilder<T> builder(info);
   describe(builder);
   return true;

@@ -201,8 +201,9 @@ void LoadObjectRef(Ref<Object>& out, const Json& j, LoadContext& ctx) {
   ctx.Defer([slot, path, &ctx] { *slot = Ref<Object>(ctx.ResolveObject(path)); });
 }
 
-Component* FindComponentForRef(Object* o, const Json& j, LoadContext& ctx,
-                               const std::function<bool(Component*)>& fits,
+namespace {
+
+Component* FindComponentForRef(Object* o, const Json& j, LoadContext& ctx, bool (*fits)(Component*),
                                std::string_view fieldType) {
   std::string wanted;
   if (j.contains("component")) {
@@ -220,6 +221,16 @@ Component* FindComponentForRef(Object* o, const Json& j, LoadContext& ctx,
   }
   ctx.Fail("object '" + j["ref"].get<std::string>() + "' has no " +
            (wanted.empty() ? std::string(fieldType) : wanted) + " component");
+}
+
+}  // namespace
+
+void DeferComponentRef(const ComponentRefSlot& ref, const Json& j, LoadContext& ctx) {
+  std::string path = CheckObjectRef(j, ctx);
+  ctx.Defer([ref, path = std::move(path), copy = j, &ctx] {
+    Object* o = ctx.ResolveObject(path);
+    ref.assign(ref.slot, FindComponentForRef(o, copy, ctx, ref.fits, ref.typeName()));
+  });
 }
 
 Value ValueFromJson(const Json& j, LoadContext& ctx) {

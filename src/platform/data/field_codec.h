@@ -25,16 +25,29 @@ namespace engine {
 
 using Json = nlohmann::json;
 
-// The data side of a registered field (FieldInfo::access).
+// The data side of a registered field (FieldInfo::access). Dispatched through function
+// pointers rather than virtual functions: a polymorphic class per field type would ship its
+// long type name in the program, which the web build pays for in download size.
 class FieldAccess {
  public:
-  virtual ~FieldAccess() = default;
   // `owner` is the Component* (for component fields) or the record itself.
-  virtual void Load(void* owner, const Json& j, LoadContext& ctx) const = 0;
+  void Load(void* owner, const Json& j, LoadContext& ctx) const { load_(*this, owner, j, ctx); }
   // Rewrites references into a copied template; only called for remappable fields.
-  virtual void Remap(void* owner, const RemapTable& table) const = 0;
+  void Remap(void* owner, const RemapTable& table) const { remap_(*this, owner, table); }
   // The field's value as a number, for fields declared with a range; none for other types.
-  virtual std::optional<double> Number(const void* owner) const = 0;
+  std::optional<double> Number(const void* owner) const { return number_(*this, owner); }
+
+ protected:
+  using LoadFn = void (*)(const FieldAccess&, void*, const Json&, LoadContext&);
+  using RemapFn = void (*)(const FieldAccess&, void*, const RemapTable&);
+  using NumberFn = std::optional<double> (*)(const FieldAccess&, const void*);
+  FieldAccess(LoadFn load, RemapFn remap, NumberFn number)
+      : load_(load), remap_(remap), number_(number) {}
+
+ private:
+  LoadFn load_;
+  RemapFn remap_;
+  NumberFn number_;
 };
 
 void LoadRecordFields(const RecordInfo& info, void* record, const Json& j, LoadContext& ctx);
@@ -179,9 +192,17 @@ struct FieldCodec<const T*, std::void_t<decltype(NamedAsset<T>::kExpected)>>
 void LoadObjectRef(Ref<Object>& out, const Json& j, LoadContext& ctx);
 // Checks the form of a non-null reference and returns its path.
 std::string CheckObjectRef(const Json& j, LoadContext& ctx);
-Component* FindComponentForRef(Object* o, const Json& j, LoadContext& ctx,
-                               const std::function<bool(Component*)>& fits,
-                               std::string_view fieldType);
+// A component reference, resolved once the file's objects exist: the first component of the
+// object that `fits` (and is of the named type when the data names one) goes to `assign`.
+// Plain function pointers keep the per-type code free of lambda type names, which the web
+// build would otherwise ship for every referenced component type.
+struct ComponentRefSlot {
+  void* slot = nullptr;
+  bool (*fits)(Component*) = nullptr;
+  void (*assign)(void* slot, Component* c) = nullptr;
+  std::string (*typeName)() = nullptr;
+};
+void DeferComponentRef(const ComponentRefSlot& ref, const Json& j, LoadContext& ctx);
 
 template <class T>
 struct FieldCodec<Ref<T>> {
@@ -192,16 +213,14 @@ struct FieldCodec<Ref<T>> {
     } else {
       out = nullptr;
       if (j.is_null()) return;
-      std::string path = CheckObjectRef(j, ctx);
-      Ref<T>* slot = &out;
-      Json copy = j;
-      ctx.Defer([slot, path = std::move(path), copy, &ctx] {
-        Object* o = ctx.ResolveObject(path);
-        Component* c = FindComponentForRef(
-            o, copy, ctx, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; },
-            TypeNameFor());
-        *slot = Ref<T>(dynamic_cast<T*>(c));
-      });
+      ComponentRefSlot ref;
+      ref.slot = &out;
+      ref.fits = +[](Component* c) { return dynamic_cast<T*>(c) != nullptr; };
+      ref.assign = +[](void* slot, Component* c) {
+        *static_cast<Ref<T>*>(slot) = Ref<T>(dynamic_cast<T*>(c));
+      };
+      ref.typeName = &TypeNameFor;
+      DeferComponentRef(ref, j, ctx);
     }
   }
   static void Remap(Ref<T>& ref, const RemapTable& table) {
@@ -236,22 +255,27 @@ Value ValueFromJson(const Json& j, LoadContext& ctx);
 template <class Owner, class M, class C, bool kComponent>
 class MemberField final : public FieldAccess {
  public:
-  explicit MemberField(M C::*member) : member_(member) {}
-  void Load(void* owner, const Json& j, LoadContext& ctx) const override {
-    FieldCodec<M>::Load(Self(owner)->*member_, j, ctx);
+  explicit MemberField(M C::*member)
+      : FieldAccess(&LoadMember, &RemapMember, &NumberOf), member_(member) {}
+
+ private:
+  static M& Of(const FieldAccess& a, void* owner) {
+    return Self(owner)->*static_cast<const MemberField&>(a).member_;
   }
-  void Remap(void* owner, const RemapTable& table) const override {
-    if constexpr (FieldCodec<M>::kRemappable) FieldCodec<M>::Remap(Self(owner)->*member_, table);
+  static void LoadMember(const FieldAccess& a, void* owner, const Json& j, LoadContext& ctx) {
+    FieldCodec<M>::Load(Of(a, owner), j, ctx);
   }
-  std::optional<double> Number(const void* owner) const override {
+  static void RemapMember(const FieldAccess& a, void* owner, const RemapTable& table) {
+    if constexpr (FieldCodec<M>::kRemappable) FieldCodec<M>::Remap(Of(a, owner), table);
+  }
+  static std::optional<double> NumberOf(const FieldAccess& a, const void* owner) {
     if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
-      return static_cast<double>(Self(const_cast<void*>(owner))->*member_);
+      return static_cast<double>(Of(a, const_cast<void*>(owner)));
     } else {
       return std::nullopt;
     }
   }
 
- private:
   static Owner* Self(void* owner) {
     if constexpr (kComponent) {
       return static_cast<Owner*>(static_cast<Component*>(owner));
