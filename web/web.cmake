@@ -8,6 +8,14 @@ endif()
 # The data files are packed into index.data and appear under this folder at run time.
 set(WB_ASSET_DIR /assets)
 
+# The download is most of the start: sized for it (-Oz rather than -O3), with link-time
+# optimisation across the game's files, which drops what no path reaches, and the small
+# allocator (play takes nothing from the heap, so its speed does not matter).
+string(REPLACE "-O3" "-Oz" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+string(REPLACE "-O3" "-Oz" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+add_compile_options(-flto)
+add_link_options(-flto -Oz -sMALLOC=emmalloc)
+
 # The engine reports a component's failure by exception, so they must work here too.
 add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions)

@@ -1,9 +1,5 @@
 #include "combat/aim_line.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string>
-
 #include "combat/living_being.h"
 #include "combat/player_controller.h"
 #include "combat/weapon.h"
@@ -15,74 +11,54 @@
 namespace Whirlboom {
 
 void AimLine::Wake() {
-  // Made once, so that aiming creates nothing during play.
-  _dots.reserve(static_cast<std::size_t>(std::max(maxDots, 0)));
   engine::World* world = object().GetWorld();
-  for (int i = 0; i < maxDots && world; ++i) {
-    engine::Object* o = world->CreateObject("AimDot", &object().transform);
-    auto* r = o->AddComponent<engine::SpriteRenderer>();
-    r->sprite = dot;
-    r->sortingLayer = "Decals";
-    r->orderInLayer = 10;
-    o->SetActive(false);
-    _dots.emplace_back(r);
-  }
+  if (!world) return;
+  engine::Object* o = world->CreateObject("AimLine", &object().transform);
+  auto* r = o->AddComponent<engine::SpriteRenderer>();
+  r->sprite = line;
+  r->sortingLayer = "Decals";
+  r->orderInLayer = 10;
+  r->color.a = 0;
+  _renderer = r;
 }
 
 void AimLine::OnDisable() {
-  Show(0);
+  Hide();
 }
 
-void AimLine::Show(int count) {
-  count = std::clamp(count, 0, static_cast<int>(_dots.size()));
-  for (int i = 0; i < static_cast<int>(_dots.size()); ++i) {
-    engine::SpriteRenderer* r = _dots[i].get();
-    if (!r) continue;
-    const bool on = i < count;
-    if (r->object().ActiveSelf() != on) r->object().SetActive(on);
-  }
-  _visible = count;
+void AimLine::Hide() {
+  if (engine::SpriteRenderer* r = _renderer.get()) r->color.a = 0;
+  _showing = false;
 }
 
 void AimLine::LateUpdate() {
   PlayerController* pc = playerController.get();
   const LivingBeing* being = pc ? pc->livingBeing() : nullptr;
   const Weapon* weapon = pc ? pc->currentWeapon.get() : nullptr;
-  const bool aiming = pc && pc->IsActiveAndEnabled() && being && being->IsAlive() && weapon &&
-                      engine::Input::PointerHeld();
-  if (!aiming || spacing <= 0) {
-    if (_visible) Show(0);
+  engine::SpriteRenderer* r = _renderer.get();
+  const bool aiming = r && pc && pc->IsActiveAndEnabled() && being && being->IsAlive() && weapon &&
+                      weapon->range > 0 && lineLength > 0 && engine::Input::PointerHeld();
+  if (!aiming) {
+    if (_showing) Hide();
     return;
   }
   // Read afresh: power-ups and the weapon menu change the weapon and its reach.
-  const int count = static_cast<int>(std::floor(weapon->range / spacing));
-  Show(count);
+  const float reach = weapon->range;
   const engine::Object* from = origin.get();
   const engine::Vec3 start = from ? from->transform.Position() : object().transform.Position();
   const engine::Vec2 facing = object().transform.Right();
-  const float angle = object().transform.EulerAngles().z;
-  for (int i = 0; i < _visible; ++i) {
-    engine::SpriteRenderer* r = _dots[i].get();
-    if (!r) continue;
-    const float along = spacing * static_cast<float>(i + 1);
-    r->object().transform.SetPosition(
-        {start.x + facing.x * along, start.y + facing.y * along, start.z});
-    r->object().transform.SetEulerAngles({0, 0, angle});
-    const float t = _visible > 1 ? static_cast<float>(i) / static_cast<float>(_visible - 1) : 0;
-    engine::Color c = r->color;
-    c.a = nearAlpha + (farAlpha - nearAlpha) * t;
-    r->color = c;
-  }
+  engine::Transform& t = r->object().transform;
+  // The picture's pivot is its middle.
+  t.SetPosition({start.x + facing.x * reach * 0.5f, start.y + facing.y * reach * 0.5f, start.z});
+  t.SetEulerAngles({0, 0, object().transform.EulerAngles().z});
+  const engine::Vec3 parentScale = object().transform.LossyScale();
+  t.SetLocalScale({parentScale.x != 0 ? reach / lineLength / parentScale.x : 1, 1, 1});
+  r->color.a = alpha;
+  _showing = true;
 }
 
 WB_REGISTER_COMPONENT(AimLine, "AimLine") {
-  t.WB_FIELD(playerController)
-      .WB_FIELD(origin)
-      .WB_FIELD(dot)
-      .WB_FIELD(spacing)
-      .WB_FIELD(nearAlpha)
-      .WB_FIELD(farAlpha)
-      .WB_FIELD(maxDots);
+  t.WB_FIELD(playerController).WB_FIELD(origin).WB_FIELD(line).WB_FIELD(lineLength).WB_FIELD(alpha);
 }
 
 }  // namespace Whirlboom

@@ -1,10 +1,8 @@
 // While the finger is down, a faint dotted line runs from the hero's weapon along his facing
-// for the weapon's range: where the shot will go when the finger lifts. The dots lie on the
-// floor, under everyone, and fade towards the end of the reach; they go at the release, and
-// whenever the hero cannot fire (controls off, dead).
+// for the weapon's reach: where the shot will go when the finger lifts. It lies on the floor,
+// under everyone, and goes at the release and whenever the hero cannot fire (controls off,
+// dead).
 #pragma once
-
-#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/render/sprite.h"
@@ -19,18 +17,14 @@ namespace Whirlboom {
 class AimLine : public engine::Component {
  public:
   engine::Ref<PlayerController> playerController;
-  // Where the line starts (the muzzle), and what each dot looks like.
+  // Where the line starts (the muzzle).
   engine::Ref<engine::Object> origin;
-  const engine::Sprite* dot = nullptr;
-  float spacing = 0.5f;  // world units between dots
-  // Alpha of the first and of the last dot.
-  float nearAlpha = 0.5f;
-  float farAlpha = 0.08f;
-  // Dots made at wake: enough for the longest reach at this spacing.
-  int maxDots = 40;
+  // The line's picture, drawn from its left end, and the reach it shows unstretched.
+  const engine::Sprite* line = nullptr;
+  float lineLength = 6;
+  float alpha = 0.4f;
 
-  // How many dots show now (0 while hidden).
-  int VisibleDots() const { return _visible; }
+  bool Showing() const { return _showing; }
 
  protected:
   void Wake() override;
@@ -38,9 +32,11 @@ class AimLine : public engine::Component {
   void OnDisable() override;
 
  private:
-  void Show(int count);
-  std::vector<engine::Ref<engine::SpriteRenderer>> _dots;
-  int _visible = 0;
+  void Hide();
+  // One renderer made at wake, kept on and see-through while hidden: switching objects on
+  // and off during play would grow the engine's lists.
+  engine::Ref<engine::SpriteRenderer> _renderer;
+  bool _showing = false;
 };
 
 }  // namespace Whirlboom

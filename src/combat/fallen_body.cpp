@@ -18,8 +18,8 @@ void ForEachRenderer(engine::Transform& t, F&& f) {
 }  // namespace
 
 void FallenBody::Start() {
-  // Room for every sprite now: the hero has more than the small pool's largest block holds,
-  // and his death comes in the middle of play.
+  // Room for every sprite the body has now (the hero carries an aim line of many), so that
+  // laying it down takes no memory in the middle of play.
   std::size_t sprites = 0;
   ForEachRenderer(transform(), [&sprites](engine::SpriteRenderer*) { ++sprites; });
   _standing.reserve(sprites);

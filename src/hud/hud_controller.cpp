@@ -71,10 +71,35 @@ void HUDController::Update() {
   _wasInSlowMoPreviousFrame = slowMo;
 }
 
-void HUDController::Alert(const engine::TemplateRef& prefab,
-                          const engine::Ref<engine::Object>& placement, std::string alertText) {
+namespace {
+
+bool HoldsAlert(const engine::Transform& slot) {
+  for (const engine::Transform* c : slot.Children())
+    if (!c->object().IsDestroyed()) return true;
+  return false;
+}
+
+// The first free slot; with every slot taken, the first one's alert (the oldest, as slots
+// fill in order) gives way.
+engine::Transform& AlertParent(engine::Object& placement) {
+  engine::Transform* first = nullptr;
+  for (engine::Transform* child : placement.transform.Children()) {
+    if (child->object().IsDestroyed() || child->object().GetComponent<UIAlert>()) continue;
+    if (!first) first = child;
+    if (!HoldsAlert(*child)) return *child;
+  }
+  if (!first) return placement.transform;
+  for (engine::Transform* c : first->Children()) engine::Destroy(&c->object());
+  return *first;
+}
+
+}  // namespace
+
+UIAlert* HUDController::Alert(const engine::TemplateRef& prefab,
+                              const engine::Ref<engine::Object>& placement, std::string alertText) {
   engine::Object& parent = Need(placement, "alert placement");
-  engine::Object* copy = engine::Instantiate(prefab, std::nullopt, std::nullopt, &parent.transform);
+  engine::Object* copy =
+      engine::Instantiate(prefab, std::nullopt, std::nullopt, &AlertParent(parent));
   UIAlert* alert = copy->GetComponent<UIAlert>();
   if (!alert || !alert->textArea)
     throw std::runtime_error(
@@ -82,10 +107,15 @@ void HUDController::Alert(const engine::TemplateRef& prefab,
                        "with a textArea",
                        prefab->Name()));
   alert->textArea->SetText(std::move(alertText));
+  return alert;
 }
 
 void HUDController::ShowAlert(std::string alertText) {
   Alert(alertPrefab, alertPlacement, std::move(alertText));
+}
+
+UIAlert* HUDController::ShowAlertFrom(const engine::TemplateRef& prefab, std::string alertText) {
+  return Alert(prefab ? prefab : alertPrefab, alertPlacement, std::move(alertText));
 }
 
 void HUDController::ShowSmallAlert(std::string alertText) {
@@ -136,7 +166,12 @@ void HUDController::PlayerDamageTakenHandler(LivingBeing* livingBeing) {
 }
 
 void HUDController::PowerUpPickUpHandler(BasePowerUp* powerUp) {
-  ShowAlert(powerUp->powerUpName);
+  if (powerUpAlertPrefab) {
+    UIAlert* alert = Alert(powerUpAlertPrefab, alertPlacement, powerUp->powerUpName);
+    alert->SetDetail(powerUp->description);
+  } else {
+    ShowAlert(powerUp->powerUpName);
+  }
   powerUp->onPowerUpWornOff.Add(this, &HUDController::PowerUpWornOffHandler);
   RedrawPowerUps();
 }
@@ -174,6 +209,7 @@ WB_REGISTER_COMPONENT(HUDController, "HUDController") {
       .WB_FIELD(smallAlertPlacement)
       .WB_FIELD(alertPrefab)
       .WB_FIELD(smallAlertPrefab)
+      .WB_FIELD(powerUpAlertPrefab)
       .Op("ShowAlert", &HUDController::ShowAlert)
       .Op("ShowSmallAlert", &HUDController::ShowSmallAlert)
       .Op("RedrawPowerUps", &HUDController::RedrawPowerUps);

@@ -29,6 +29,8 @@ class RewardController;
 
 namespace _local::Scripts {
 
+class UIAlert;
+
 class HUDController : public engine::Component {
  public:
   engine::Ref<Whirlboom::EnemySpawner> enemySpawner;
@@ -46,9 +48,13 @@ class HUDController : public engine::Component {
   engine::Ref<engine::Image> bossHealthBar;
   engine::TemplateRef alertPrefab;
   engine::TemplateRef smallAlertPrefab;
+  // A power-up's large alert, with its line of what it does; none: `alertPrefab`.
+  engine::TemplateRef powerUpAlertPrefab;
 
   void ShowAlert(std::string alertText);
   void ShowSmallAlert(std::string alertText);
+  // A large alert of another look (a kill streak's) in the large alerts' place.
+  UIAlert* ShowAlertFrom(const engine::TemplateRef& prefab, std::string alertText);
   // Rebuilds the icon row from the registry of active power-ups.
   void RedrawPowerUps();
 
@@ -66,8 +72,11 @@ class HUDController : public engine::Component {
   void Update() override;
 
  private:
-  void Alert(const engine::TemplateRef& prefab, const engine::Ref<engine::Object>& placement,
-             std::string alertText);
+  // A placement's children that are not alerts themselves are its slots, one alert each, so
+  // alerts shown together stack instead of covering one another; a placement without slots
+  // takes its alerts itself.
+  UIAlert* Alert(const engine::TemplateRef& prefab, const engine::Ref<engine::Object>& placement,
+                 std::string alertText);
 
   engine::Ref<Whirlboom::LivingBeing> _playerLivingBeing;
   // The volume's own copy of its settings; valid while postVolume is.

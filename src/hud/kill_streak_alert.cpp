@@ -20,7 +20,7 @@ void KillStreakAlert::KillStreakHandler(int killCount) {
   _text.clear();
   engine::FormatTo(_text, alertFormat, killCount);
   if (killCount >= largeFrom)
-    hud->ShowAlert(_text);
+    hud->ShowAlertFrom(largeAlertPrefab, _text);
   else
     hud->ShowSmallAlert(_text);
 }
@@ -30,6 +30,7 @@ WB_REGISTER_COMPONENT(KillStreakAlert, "KillStreakAlert") {
       .WB_FIELD(hud)
       .WB_FIELD(alertFormat)
       .WB_FIELD(largeFrom)
+      .WB_FIELD(largeAlertPrefab)
       .Op("KillStreakHandler", &KillStreakAlert::KillStreakHandler);
 }
 

@@ -1,10 +1,11 @@
 // Announces the end of a kill streak on the HUD ("3x STREAK!"): a small alert, or a large one
-// from `largeFrom` kills on.
+// from `largeFrom` kills on, in the look of `largeAlertPrefab` when it is set.
 #pragma once
 
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/data/template_ref.h"
 
 namespace _local::Scripts {
 class HUDController;
@@ -20,6 +21,7 @@ class KillStreakAlert : public engine::Component {
   engine::Ref<_local::Scripts::HUDController> hud;
   std::string alertFormat = "{0}x STREAK!";  // {0}: the streak's kills
   int largeFrom = 5;
+  engine::TemplateRef largeAlertPrefab;  // none: the HUD's own large alert
 
   void KillStreakHandler(int killCount);
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "combat_fixture.h"
 #include "platform/render/components.h"
 
@@ -20,55 +18,54 @@ class AimLineTest : public ::testing::Test {
   AimLineTest() {
     auto owned = std::make_unique<Whirlboom::AimLine>();
     owned->playerController = engine::Ref<PlayerController>(hero.controller);
-    owned->spacing = 0.5f;
+    owned->lineLength = 6;
     aim = static_cast<Whirlboom::AimLine*>(hero.object->AddComponent(std::move(owned)));
-  }
-  // The dots on show, nearest first.
-  std::vector<engine::SpriteRenderer*> Shown() {
-    std::vector<engine::SpriteRenderer*> dots;
     for (engine::Transform* t : hero.object->transform.Children())
-      if (t->object().Name() == "AimDot" && t->object().ActiveSelf())
-        dots.push_back(t->object().GetComponent<engine::SpriteRenderer>());
-    return dots;
+      if (t->object().Name() == "AimLine")
+        line = t->object().GetComponent<engine::SpriteRenderer>();
   }
+  bool Seen() const { return line->color.a > 0; }
   FixtureAssets assets;
   engine::World world;
-  Hero hero = MakeHero(world, {.range = 5, .ammo = 100});
+  Hero hero = MakeHero(world, {.range = 3, .ammo = 100});
   Whirlboom::AimLine* aim = nullptr;
+  engine::SpriteRenderer* line = nullptr;
 };
 
 TEST_F(AimLineTest, RunsAlongHisFacingForTheWeaponsReachWhileTheFingerIsDown) {
+  ASSERT_NE(line, nullptr);
   Script(world, {{2, true}, {30, false}, {40, true}});
   RunFrames(world, 1);
-  EXPECT_TRUE(Shown().empty());
+  EXPECT_FALSE(Seen());
   RunFrames(world, 20);  // held, spinning
-  std::vector<engine::SpriteRenderer*> dots = Shown();
-  ASSERT_EQ(dots.size(), 10u);  // 5 units at one dot every half unit
-  const engine::Vec2 at = hero.object->transform.Position().xy();
-  const engine::Vec2 facing = hero.object->transform.Right();
-  for (std::size_t i = 0; i < dots.size(); ++i) {
-    const engine::Vec2 d = dots[i]->object().transform.Position().xy() - at;
-    EXPECT_NEAR(d.Length(), 0.5f * static_cast<float>(i + 1), 1e-3f) << i;
-    EXPECT_NEAR(engine::Vec2::Dot(d.Normalized(), facing), 1, 1e-3f) << i;
-    if (i > 0) EXPECT_LT(dots[i]->color.a, dots[i - 1]->color.a) << "it fades towards the end";
-  }
+  ASSERT_TRUE(Seen());
+  auto expectReach = [&](float reach) {
+    // The picture is centred: its middle lies half the reach ahead of him, stretched to it.
+    const engine::Vec2 at = hero.object->transform.Position().xy();
+    const engine::Vec2 facing = hero.object->transform.Right();
+    const engine::Vec2 middle = line->object().transform.Position().xy();
+    EXPECT_NEAR(engine::Vec2::Distance(middle, at + facing * (reach * 0.5f)), 0, 1e-3f);
+    EXPECT_NEAR(line->object().transform.LossyScale().x, reach / 6, 1e-3f);
+    EXPECT_NEAR(line->object().transform.Rotation(), hero.object->transform.Rotation(), 1e-2f);
+  };
+  expectReach(3);
   // A longer reach, read afresh, makes a longer line.
   hero.weapon->range = 8;
   RunFrames(world, 1);
-  EXPECT_EQ(Shown().size(), 16u);
+  expectReach(8);
   RunFrames(world, 10);  // released at frame 30
-  EXPECT_TRUE(Shown().empty());
+  EXPECT_FALSE(Seen());
 
   // Held again, but with his controls off, or dead: no line.
   hero.controller->SetEnabled(false);
   RunFrames(world, 10);
-  EXPECT_TRUE(Shown().empty());
+  EXPECT_FALSE(Seen());
   hero.controller->SetEnabled(true);
   RunFrames(world, 1);
-  EXPECT_EQ(Shown().size(), 16u);
+  EXPECT_TRUE(Seen());
   hero.being->TakeDamage(100);
   RunFrames(world, 1);
-  EXPECT_TRUE(Shown().empty());
+  EXPECT_FALSE(Seen());
 }
 
 }  // namespace

@@ -208,6 +208,36 @@ TEST_F(HudTest, AlertsRemoveThemselvesWhenTheirAnimationEnds) {
   EXPECT_TRUE(Texts(smallAlerts).empty());
 }
 
+TEST_F(HudTest, AlertsShownTogetherTakeTheFirstFreeSlotAndTheOldestGivesWay) {
+  MakeHud();
+  Object* slot0 = Child(alerts, "Slot0");
+  Object* slot1 = Child(alerts, "Slot1");
+  hud->ShowAlert("FINAL WAVE");
+  hud->ShowAlert("Bomb");
+  EXPECT_EQ(Texts(slot0), std::vector<std::string>{"FINAL WAVE"});
+  EXPECT_EQ(Texts(slot1), std::vector<std::string>{"Bomb"});
+  hud->ShowAlert("3x STREAK!");  // both taken: the first slot's alert, the oldest, gives way
+  EXPECT_EQ(Texts(slot0), std::vector<std::string>{"3x STREAK!"});
+  EXPECT_EQ(Texts(slot1), std::vector<std::string>{"Bomb"});
+  RunFrames(world, 110);  // all gone: the next one takes the first slot again
+  hud->ShowAlert("BREATHE...");
+  EXPECT_EQ(Texts(slot0), std::vector<std::string>{"BREATHE..."});
+  EXPECT_TRUE(Texts(slot1).empty());
+}
+
+TEST_F(HudTest, APowerUpsAlertSaysWhatItDoesUnderItsName) {
+  MakeHud([this](HUDController& h) { h.powerUpAlertPrefab = Template("UIAlert_PowerUp"); });
+  rewards->PowerUpPrefabs = {Template("TestFastSpin")};
+  rewards->DropPowerUp({5, 5});
+  LastPowerUp()->description = "faster spin";
+  Collect(LastPowerUp(), nullptr);
+  ASSERT_EQ(Texts(alerts), std::vector<std::string>{"Fast Spin"});
+  const UIAlert* alert = alerts->transform.Child(0)->object().GetComponent<UIAlert>();
+  ASSERT_TRUE(alert->detailArea);
+  EXPECT_EQ(alert->detailArea->GetText(), "faster spin");
+  EXPECT_TRUE(alert->detailArea->object().ActiveSelf());
+}
+
 TEST_F(HudTest, EveryKillShowsTheSpawnersCountAndBumpsIt) {
   MakeHud();
   RunFrames(world, 1);

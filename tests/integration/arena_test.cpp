@@ -121,7 +121,7 @@ TEST_F(ArenaRun, PlayPastTheWarmUpAllocatesNothing) {
   std::filesystem::create_directories(dir_ + "/assets/templates/characters");
   std::ofstream(dir_ + "/assets" + hero) << heroData.dump();
   // The replay is asked for, so that the recorder draws and reads its pictures back.
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "35", "--frames", "8400",
+  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "8400",
                  "--summary", "--assets", dir_ + "/assets", "--replay-gif", dir_ + "/replay.gif"}),
             0)
       << err_;

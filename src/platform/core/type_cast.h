@@ -39,7 +39,12 @@ class CastCache {
   }
 
   // Half full at 128 types; the game has about 100.
+#if defined(__EMSCRIPTEN__)
+  // The browser toolchain's library has no constant-initialised vector: made at start-up.
+  static inline TypeMap<std::ptrdiff_t, 256> offsets_;
+#else
   static constinit inline TypeMap<std::ptrdiff_t, 256> offsets_;
+#endif
 };
 
 }  // namespace detail

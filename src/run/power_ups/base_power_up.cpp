@@ -155,6 +155,7 @@ void BasePowerUp::onBecomeInvisible() {
 
 WB_REGISTER_COMPONENT(BasePowerUp, "BasePowerUp") {
   t.WB_FIELD(powerUpName)
+      .WB_FIELD(description)
       .WB_FIELD(hudIcon)
       .WB_FIELD(secondsBeforeDisappears)
       .WB_FIELD(secondsActive)

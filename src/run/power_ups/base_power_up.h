@@ -46,6 +46,7 @@ class PowerUpRegistry {
 class BasePowerUp : public engine::Component {
  public:
   std::string powerUpName;
+  std::string description;  // what it does, in a few words, under its name on the HUD
   const engine::Sprite* hudIcon = nullptr;
   float secondsBeforeDisappears = 3;
   float secondsActive = 5;
