@@ -3,7 +3,11 @@
 // - the download: every file of build-web/, raw and gzipped;
 // - the time from navigation to the first frame drawn, in desktop Chromium;
 // - the CPU time of one frame of the same bot run of the arena: in the browser with
-//   drawing (WebGL) and without (--headless), and natively headless (build/wb_bench).
+//   drawing (WebGL) and without (--headless), and natively headless (build/wb_bench);
+// - a phone's figures: the crowded late waves (the hero kept alive, goblins topped up past the
+//   last wave's number), drawn on a 390 x 844 phone at 3x, with Chromium's CPU throttled 4x
+//   (what its tools call a mid-tier phone) and without: the frame's CPU time and how many
+//   frames miss 60 a second.
 // The runs use a fixed frame time, so each one plays the same game.
 import { spawn, execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -18,6 +22,7 @@ const native = process.env.WB_NATIVE || path.join(here, '..', 'build', 'whirlboo
 const frames = 1200;  // as BM_BotRunOfTheArenaPerFrame/1200 has it
 // 1/60 s as the native benchmark has it, so both play the same game.
 const run = `scene=Game&bot&seed=1&fixed-dt=0.016666668&frames=${frames}&summary`;
+const phoneRun = `scene=Game&bot&seed=1&fixed-dt=0.016666668&frames=600&summary`;
 
 function sizes() {
   let raw = 0, gz = 0;
@@ -43,8 +48,12 @@ function stats(ms) {
 }
 
 // Times every main-loop iteration of a page from its first frame to the end of the run.
-async function browserRun(browser, origin, query) {
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+// `throttle` slows Chromium's CPU that many times; `crowd` keeps the hero alive and tops the
+// live goblins up to that many every half second.
+async function browserRun(browser, origin, query, { phone = false, throttle = 1, crowd = 0 } = {}) {
+  const context = await browser.newContext(phone
+    ? { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }
+    : { viewport: { width: 390, height: 844 } });
   const page = await context.newPage();
   // The same player as the native run: through the tutorial already (kept in this context's
   // IndexedDB for the run's own load).
@@ -62,18 +71,33 @@ async function browserRun(browser, origin, query) {
     if (first) firstFrame = Number(first[1]);
     if (text.startsWith('{')) resolve(JSON.parse(text));
   }));
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
   await page.goto(`${origin}/?${query}`);
   await page.waitForFunction(() => window.Module && Module.calledRun);
-  await page.evaluate(() => {
+  await page.evaluate((crowd) => {
     window.frameMs = [];
+    window.frameAt = [];
     let start = 0;
     Module.preMainLoop = () => { start = performance.now(); };
-    Module.postMainLoop = () => { frameMs.push(performance.now() - start); };
-  });
+    Module.postMainLoop = () => {
+      frameMs.push(performance.now() - start);
+      frameAt.push(start);
+    };
+    if (!crowd) return;
+    const topUp = () => {
+      if (!Module.wbCall('Hero', 'MakeInvincibleForSeconds', 600.5)) return;
+      for (let n = Module.wbCount('Enemy'); n < crowd; ++n) Module.wbCall('EnemySpawner', 'SpawnEnemy');
+    };
+    setInterval(topUp, 500);
+  }, crowd);
   const summary = await done;
-  const ms = await page.evaluate(() => frameMs);
+  const { ms, at } = await page.evaluate(() => ({ ms: frameMs, at: frameAt }));
   await context.close();
-  return { firstFrame, summary, ...stats(ms.slice(10)) };
+  // Frames that took longer than a 60 Hz screen's frame from the start of one to the next.
+  let late = 0;
+  for (let i = 11; i < at.length; ++i) if (at[i] - at[i - 1] > 1000 / 60 * 1.5) ++late;
+  return { firstFrame, summary, late, frames: at.length - 11, ...stats(ms.slice(10)) };
 }
 
 // Native CPU time per frame of the same run, from the benchmark that plays it in-process.
@@ -107,6 +131,14 @@ try {
   line('wasm, drawing with WebGL', drawn);
   line('wasm, headless', headless);
   console.log(`  ${'native, headless'.padEnd(34)} mean ${nativeMs.toFixed(3)} ms`);
+  console.log("A phone: the crowded late waves (10 live goblins), 390 x 844 at 3x, 600 frames:");
+  for (const throttle of [1, 4]) {
+    // Three more goblins than the last wave's seven at once.
+    const r = await browserRun(browser, origin, phoneRun, { phone: true, throttle, crowd: 10 });
+    console.log(`  CPU ${throttle}x slower${' '.repeat(22)} mean ${r.mean.toFixed(2)} ms, ` +
+      `median ${r.median.toFixed(2)} ms, p95 ${r.p95.toFixed(2)} ms; ${r.late} of ${r.frames} ` +
+      `frames late for 60 fps (live goblins at the end ${r.summary.liveEnemies}, kills ${r.summary.kills})`);
+  }
   // The native figure is a mean over whole runs; the wasm median leaves out its rare long frames.
   console.log(`  wasm headless / native headless: ${(headless.mean / nativeMs).toFixed(1)}x ` +
     `(mean), ${(headless.median / nativeMs).toFixed(1)}x (wasm median)`);

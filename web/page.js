@@ -125,12 +125,14 @@ mergeInto(LibraryManager.library, {
       return WbPage.withText(Module['_wbGetSetting'], String(key), [0]);
     };
     Module['wbStorageIdle'] = WbPage.whenStorageIdle;
+    Module['wbCount'] = function (tag) { return WbPage.withText(Module['_wbCount'], String(tag)); };
     Module['wbButtons'] = function () { return JSON.parse(UTF8ToString(Module['_wbButtons']())); };
-    Module['wbCall'] = function (path, op) {
+    Module['wbCall'] = function (path, op, arg) {
       var size = lengthBytesUTF8(String(op)) + 1, text = _malloc(size);
       stringToUTF8(String(op), text, size);
+      var kind = arg === undefined ? 0 : Number.isInteger(arg) ? 1 : 2;
       try {
-        return !!WbPage.withText(Module['_wbCall'], String(path), [text]);
+        return !!WbPage.withText(Module['_wbCall'], String(path), [text, kind, +arg || 0]);
       } finally {
         _free(text);
       }

@@ -74,17 +74,36 @@ void Show(engine::Text* text, const std::optional<int>& value, const char* patte
 }  // namespace
 
 void BestScoreBoard::OnEnable() {
-  bool beaten = false;
-  if (const EnemySpawner* spawner = enemySpawner.get()) {
-    beaten = BestScores::RecordKills(spawner->enemiesKilled());
+  _beaten = false;
+  _recordedKills = -1;
+  if (enemySpawner) {
+    RecordKills();
     if (const RunTimer* timer = runTimer.get())
-      beaten = BestScores::RecordVictorySeconds(
-                   static_cast<int>(std::lround(std::ceil(timer->Seconds())))) ||
-               beaten;
+      _beaten = BestScores::RecordVictorySeconds(
+                    static_cast<int>(std::lround(std::ceil(timer->Seconds())))) ||
+                _beaten;
   }
+  ShowBests();
+}
+
+void BestScoreBoard::Update() {
+  const EnemySpawner* spawner = enemySpawner.get();
+  if (!spawner || spawner->enemiesKilled() == _recordedKills) return;
+  RecordKills();
+  ShowBests();
+}
+
+void BestScoreBoard::RecordKills() {
+  const EnemySpawner* spawner = enemySpawner.get();
+  if (!spawner) return;
+  _recordedKills = spawner->enemiesKilled();
+  _beaten = BestScores::RecordKills(_recordedKills) || _beaten;
+}
+
+void BestScoreBoard::ShowBests() {
   Show(bestKillsText.get(), BestScores::BestKills(), "BEST: {0}", false);
   Show(bestTimeText.get(), BestScores::BestVictorySeconds(), "FASTEST: {0}:{1}{2}", true);
-  if (engine::Object* o = newBest.get()) o->SetActive(beaten);
+  if (engine::Object* o = newBest.get()) o->SetActive(_beaten);
 }
 
 WB_REGISTER_COMPONENT(RunTimer, "RunTimer") {}

@@ -42,8 +42,9 @@ class RunTimer : public engine::Component {
 
 // Shows the bests on an end screen or the menu. On an end screen (with an enemy spawner) it
 // first records the run as the screen comes up: its kills, and with a run timer (the victory
-// screen) its time, and shows `newBest` when either beat the stored best. With no best to show
-// a text's object is hidden.
+// screen) its time, and shows `newBest` when either beat the stored best. Kills that still
+// come while the screen shows (a pellet in flight, a blast) are recorded as they come. With no
+// best to show a text's object is hidden.
 class BestScoreBoard : public engine::Component {
  public:
   engine::Ref<EnemySpawner> enemySpawner;  // none: the menu, which only shows
@@ -54,6 +55,14 @@ class BestScoreBoard : public engine::Component {
 
  protected:
   void OnEnable() override;
+  void Update() override;
+
+ private:
+  void RecordKills();
+  void ShowBests();
+
+  int _recordedKills = -1;
+  bool _beaten = false;
 };
 
 }  // namespace Whirlboom

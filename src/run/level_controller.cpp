@@ -253,12 +253,11 @@ WB_REGISTER_COMPONENT(LevelController, "LevelController") {
       .WB_FIELD(OnPlayerRessurection)
       .WB_FIELD(OnGameOver)
       .WB_FIELD(OnVictory)
+      // Checked where each is used, not at wake: a run that never pauses or wins needs no
+      // controller.
       .WB_FIELD(rewardSystem)
-      .Required()
       .WB_FIELD(playerLivingBeing)
-      .Required()
       .WB_FIELD(playerController)
-      .Required()
       .Op("PauseGameplay", &LevelController::PauseGameplay)
       .Op("UnPauseGameplay", &LevelController::UnPauseGameplay)
       .Op("RestartLevel", &LevelController::RestartLevel)

@@ -12,6 +12,7 @@
 #include "hud/wave_announcer.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/controller.h"
+#include "platform/core/reflection.h"
 #include "platform/render/sprite.h"
 #include "platform/storage/settings.h"
 #include "platform/ui/ui.h"
@@ -476,6 +477,27 @@ TEST(HeartsDisplay, ShowsFullAndEmptyHeartsAndChangesOnlyWithTheHealth) {
   being->maxHealth = 4;
   RunFrames(world, 2);
   EXPECT_EQ(hearts(), "FFFe");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HudFields, TheDataLayerSeesTheFieldsInTheirDeclaredOrder) {
+  // Scene data, tools and error reports walk the registered fields; they follow the class.
+  const engine::TypeInfo* info = engine::Reflection::FindType("HUDController");
+  ASSERT_NE(info, nullptr);
+  std::vector<std::string> names;
+  for (const engine::FieldInfo& f : info->fields) names.push_back(f.name);
+  const std::vector<std::string> declared = {"enemySpawner",        "player",
+                                             "rewardController",    "postVolume",
+                                             "bodyCountText",       "slowMotionMeter",
+                                             "alertPlacement",      "smallAlertPlacement",
+                                             "lowHealthIndicator",  "powerUpsContainer",
+                                             "screenFlashAnimator", "bossHealthUI",
+                                             "bossHealthBar",       "alertPrefab",
+                                             "smallAlertPrefab",    "powerUpAlertPrefab"};
+  EXPECT_EQ(names, declared);
 }
 
 }  // namespace

@@ -107,10 +107,6 @@ TEST_F(ArenaRun, PlayPastTheWarmUpAllocatesNothing) {
   // over with its replay and the restart: none of it may take memory from the heap once the
   // scene has warmed up. The player was asked for a rating a moment ago, so the prompt only
   // says why it does not show. The hero has one heart here, so that the deaths come soon.
-  const long long minutes = static_cast<long long>(std::time(nullptr)) / 60;
-  std::ofstream(dir_ + "/settings.json")
-      << R"({"WB_IntroPart1Played": 1, "WB_IntroFinished": 1, "WB_RatingPromptShownAt": )"
-      << minutes << "}";
   const std::string hero = "/templates/characters/Hero.json";
   nlohmann::json heroData =
       nlohmann::json::parse(std::ifstream(std::string(WB_FIXTURE_DIR) + "/../../assets" + hero),
@@ -120,17 +116,32 @@ TEST_F(ArenaRun, PlayPastTheWarmUpAllocatesNothing) {
       c["startingHealth"] = c["defaultRevivalHealth"] = c["maxHealth"] = 1;
   std::filesystem::create_directories(dir_ + "/assets/templates/characters");
   std::ofstream(dir_ + "/assets" + hero) << heroData.dump();
-  // The replay is asked for, so that the recorder draws and reads its pictures back.
-  ASSERT_EQ(Run({"--headless", "--scene", "Game", "--bot", "--seed", "11", "--frames", "8400",
-                 "--summary", "--assets", dir_ + "/assets", "--replay-gif", dir_ + "/replay.gif"}),
-            0)
-      << err_;
-  auto s = nlohmann::json::parse(out_.substr(out_.rfind('{')));
+  // Whether the bot dies twice in the frames given depends on the waves and on its play, so
+  // the seeds are tried in a fixed order until one gives the whole story; every seed tried must
+  // allocate nothing all the same.
+  nlohmann::json s;
+  for (const char* seed : {"11", "13", "17", "3", "5", "7", "9", "19"}) {
+    std::filesystem::remove_all(dir_ + "/settings.json");
+    const long long minutes = static_cast<long long>(std::time(nullptr)) / 60;
+    std::ofstream(dir_ + "/settings.json")
+        << R"({"WB_IntroPart1Played": 1, "WB_IntroFinished": 1, "WB_RatingPromptShownAt": )"
+        << minutes << "}";
+    // The replay is asked for, so that the recorder draws and reads its pictures back.
+    ASSERT_EQ(
+        Run({"--headless", "--scene", "Game", "--bot", "--seed", seed, "--frames", "8400",
+             "--summary", "--assets", dir_ + "/assets", "--replay-gif", dir_ + "/replay.gif"}),
+        0)
+        << err_;
+    s = nlohmann::json::parse(out_.substr(out_.rfind('{')));
+    EXPECT_EQ(s["allocationsPerFrame"].get<double>(), 0.0) << "seed " << seed << ": " << s.dump();
+    if (s["kills"].get<int>() > 10 && s["deaths"].get<int>() >= 2 && s["runs"].get<int>() >= 2 &&
+        s["countedFrames"].get<int>() > 7000)
+      break;
+  }
   ASSERT_GT(s["kills"].get<int>(), 10) << s.dump();
   ASSERT_GE(s["deaths"].get<int>(), 2) << s.dump();
   ASSERT_GE(s["runs"].get<int>(), 2) << "a restart came after the game over: " << s.dump();
   ASSERT_GT(s["countedFrames"].get<int>(), 7000) << s.dump();
-  EXPECT_EQ(s["allocationsPerFrame"].get<double>(), 0.0) << s.dump();
 }
 
 TEST_F(ArenaRun, TheFirstRunsTutorialAllocatesNothingPastTheWarmUp) {

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "../test_support.h"
+#include "combat/enemy_spawner.h"
+#include "combat/living_being.h"
+#include "platform/core/world.h"
 #include "platform/storage/settings.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
 using engine::Settings;
+using Whirlboom::BestScoreBoard;
 using Whirlboom::BestScores;
+using Whirlboom::EnemySpawner;
 
 class BestScoresTest : public ::testing::Test {
  protected:
@@ -50,6 +57,34 @@ TEST_F(BestScoresTest, OnlyMoreKillsOrAFasterVictoryReplaceTheBest) {
   EXPECT_FALSE(BestScores::RecordVictorySeconds(300));
   EXPECT_TRUE(BestScores::RecordVictorySeconds(199));
   EXPECT_EQ(Settings::GetInt(BestScores::BestVictorySecondsKey), 199);
+}
+
+TEST_F(BestScoresTest, AnEndScreensBoardRecordsTheRunAndKillsThatComeWhileItShows) {
+  Settings::SetInt(BestScores::BestKillsKey, 3);
+  engine::World world;
+  EnemySpawner* spawner = world.CreateObject("Spawner")->AddComponent<EnemySpawner>();
+  spawner->SetEnabled(false);  // it only counts kills here
+  for (int i = 0; i < 3; ++i) spawner->EnemyKilled(nullptr);
+  engine::Object* screen = world.CreateObject("GameOverScreen");
+  screen->SetActive(false);
+  engine::Text* best = world.CreateObject("Best", &screen->transform)->AddComponent<engine::Text>();
+  engine::Object* newBest = world.CreateObject("NewBest", &screen->transform);
+  auto* board = screen->AddComponent<BestScoreBoard>();
+  board->enemySpawner = engine::Ref<EnemySpawner>(spawner);
+  board->bestKillsText = engine::Ref<engine::Text>(best);
+  board->newBest = engine::Ref<engine::Object>(newBest);
+  testing_support::RunFrames(world, 1);
+
+  screen->SetActive(true);  // 3 kills only tie the best
+  testing_support::RunFrames(world, 1);
+  EXPECT_EQ(best->GetText(), "BEST: 3");
+  EXPECT_FALSE(newBest->ActiveSelf());
+
+  spawner->EnemyKilled(nullptr);  // a pellet still in flight after the hero fell
+  testing_support::RunFrames(world, 1);
+  EXPECT_EQ(best->GetText(), "BEST: 4");
+  EXPECT_TRUE(newBest->ActiveSelf());
+  EXPECT_EQ(BestScores::BestKills(), 4);
 }
 
 }  // namespace

@@ -260,16 +260,25 @@ EMSCRIPTEN_KEEPALIVE const char* wbButtons() {
   return json.c_str();
 }
 
-// Calls an operation of an object's components by name, as a button bound in data would:
-// false when there is no such object.
-EMSCRIPTEN_KEEPALIVE int wbCall(const char* path, const char* op) {
+// Calls an operation of an object's components by name, as a button bound in data would, with
+// no argument (kind 0), a whole number (1) or a number (2): false when there is no such object.
+EMSCRIPTEN_KEEPALIVE int wbCall(const char* path, const char* op, int kind, double arg) {
   engine::World* world = engine::World::Current();
   engine::Object* object = world ? world->FindByPath(path) : nullptr;
   if (!object) return 0;
+  engine::BoundCall call{engine::Ref<engine::Object>(object), {}, engine::InternCallName(op), {}};
+  if (kind == 1) call.args.push_back(engine::Value(static_cast<int>(arg)));
+  if (kind == 2) call.args.push_back(engine::Value(static_cast<float>(arg)));
   engine::CallList calls;
-  calls.calls.push_back({engine::Ref<engine::Object>(object), {}, op, {}});
+  calls.calls.push_back(std::move(call));
   world->SafeCall(nullptr, "wbCall", [&] { calls.Invoke(); });
   return 1;
+}
+
+// How many objects carry the tag now ("Enemy": the live goblins).
+EMSCRIPTEN_KEEPALIVE int wbCount(const char* tag) {
+  engine::World* world = engine::World::Current();
+  return world ? static_cast<int>(world->FindAllWithTag(tag).size()) : 0;
 }
 
 // The safe-area insets the UI keeps clear of, in picture pixels: left, top, right, bottom.

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <typeinfo>
-#include <vector>
 
 namespace engine {
 
@@ -61,17 +61,20 @@ class TypeMap {
     ++count_;
   }
   void Regrow(std::size_t slots) {
-    std::vector<Slot> old(slots_, slots_ + size_);
-    grown_.assign(slots, Slot{});
-    slots_ = grown_.data();
+    const Slot* old = slots_;
+    const std::size_t oldSize = size_;
+    std::unique_ptr<Slot[]> oldRoom = std::move(grown_);  // freed once all are placed again
+    grown_.reset(new Slot[slots]());
+    slots_ = grown_.get();
     size_ = slots;
     count_ = 0;
-    for (const Slot& s : old)
-      if (s.type) Place(s.type, s.value);
+    for (std::size_t i = 0; i < oldSize; ++i)
+      if (old[i].type) Place(old[i].type, old[i].value);
   }
 
   std::array<Slot, kInline> inline_{};
-  std::vector<Slot> grown_;
+  // Not a vector: the browser build's library cannot make one in a constant initializer.
+  std::unique_ptr<Slot[]> grown_;
   Slot* slots_;
   std::size_t size_;
   std::size_t count_ = 0;

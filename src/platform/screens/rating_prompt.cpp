@@ -55,16 +55,17 @@ Text* Label(World& world, Object* parent, const char* name, Vec2 centre, Vec2 si
   return t;
 }
 
+// In the look of the game's own buttons: a wooden plate with a capital label.
 void AddButton(World& world, Object* panel, const char* name, float x, const char* label,
                void (*onClick)()) {
-  Object* o = Rect(world, panel, name, {x, -92}, {168, 72});
+  Object* o = Rect(world, panel, name, {x, -68}, {176, 72});
   Image* image = o->AddComponent<Image>();
   image->sprite = Sprites::Find("ui_button");
   image->imageType = ImageType::Sliced;
   Button* button = o->AddComponent<Button>();
   button->pressedColor = {0.75f, 0.68f, 0.6f, 1};
   button->clicked.Add([onClick] { onClick(); });
-  Text* text = Label(world, o, "Label", {0, 0}, {160, 40}, label, 24, kWarmWhite);
+  Text* text = Label(world, o, "Label", {0, 0}, {168, 48}, label, 36, kWarmWhite);
   text->effectColor = kInk;
 }
 
@@ -78,24 +79,31 @@ void Build(World& world) {
   Object* shade = world.CreateObject("Shade", &root->transform);
   Image* dim = shade->AddComponent<Image>();
   dim->sprite = Sprites::Find("ui_white");
-  dim->color = {kInk.r, kInk.g, kInk.b, 0.7f};
+  // Light, so that what the end screen says (a victory's title, an unlock) still reads above
+  // the dialog.
+  dim->color = {kInk.r, kInk.g, kInk.b, 0.35f};
   dim->raycastTarget = true;  // the dialog is modal
 
-  Object* panel = Rect(world, root, "Panel", {0, 0}, {448, 320});
+  // Low on the screen, over the end screens' buttons that it stands in for until it is
+  // answered, and clear of their titles and news higher up.
+  Object* panel = Rect(world, root, "Panel", {0, 24}, {448, 248});
+  UIRect* place = panel->GetComponent<UIRect>();
+  place->anchorMin = place->anchorMax = {0.5f, 0};
+  place->pivot = {0.5f, 0};
   Image* frame = panel->AddComponent<Image>();
   frame->sprite = Sprites::Find("ui_panel");
   frame->imageType = ImageType::Sliced;
   frame->raycastTarget = true;
-  Label(world, panel, "Title", {0, 100}, {400, 48}, "Enjoying the game?", 36, kWarmWhite);
-  Object* stars = Rect(world, panel, "Stars", {0, 44}, {280, 48});
+  Label(world, panel, "Title", {0, 88}, {400, 44}, "Enjoying the game?", 32, kWarmWhite);
+  Object* stars = Rect(world, panel, "Stars", {0, 46}, {240, 40});
   for (int i = 0; i < 5; ++i) {
-    Image* star = Rect(world, stars, "Star", {(i - 2) * 56.0f, 0}, {48, 48})->AddComponent<Image>();
+    Image* star = Rect(world, stars, "Star", {(i - 2) * 48.0f, 0}, {40, 40})->AddComponent<Image>();
     star->sprite = Sprites::Find("icon_star");
   }
-  Label(world, panel, "Message", {0, -6}, {400, 32}, "A few stars in the store help a lot.", 24,
+  Label(world, panel, "Message", {0, 8}, {400, 28}, "A few stars in the store help a lot.", 20,
         kParchment);
-  AddButton(world, panel, "Rate", -96, "Rate", &RatingPrompt::Rate);
-  AddButton(world, panel, "Later", 96, "Later", &RatingPrompt::Later);
+  AddButton(world, panel, "Rate", -100, "RATE", &RatingPrompt::Rate);
+  AddButton(world, panel, "Later", 100, "LATER", &RatingPrompt::Later);
   S().dialog = Ref<Object>(root);
 }
 
