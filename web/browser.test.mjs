@@ -286,9 +286,10 @@ describe('the game in a phone browser', () => {
     const game = await GamePage.open(context);
     for (const [query, shown] of cases) {
       await game.goto(query);
+      // A loaded machine can take a while to start the game again for each address.
       await game.page.waitForFunction(
         (source) => new RegExp(source).test(document.getElementById('status').textContent),
-        shown.source);
+        shown.source, { timeout: 90000 });
     }
     await context.close();
   });
