@@ -99,7 +99,9 @@ void MusicManager::Update() {
   if (it == _musicEffectMap.end() || !source || source->Clip() != _currentClip) return;
   const MusicTrack& track = *it->second;
   const std::size_t count = track.musicTrackVariations.size();
-  if (!track.loop || track.loopsBeforeNextVariation <= 0 || count < 2 || !source->IsPlaying())
+  // A clip still being made has no length or position yet to count passes by.
+  if (!track.loop || track.loopsBeforeNextVariation <= 0 || count < 2 || !source->IsPlaying() ||
+      !_currentClip->Rendered())
     return;
   // Music runs on real time. Handing over a frame early keeps the next variation's first beat
   // on the beat; the sources' gain glides make the cut click-free.

@@ -2,7 +2,8 @@
 // assets/sounds/**/<name>.sfx.json, music from note patterns in assets/music/**/<name>.music.json),
 // audio sources that play them, and our own mixer on an SDL2 audio device. A clip named in data
 // is checked at load and made only when it can be heard: ahead of its first play by a
-// background thread in runs with a sound device, never in runs without one. Without a device
+// background thread in runs with a sound device (in a browser, a few milliseconds of each
+// frame), never in runs without one. Without a device
 // (headless runs, no sound card) the game goes on silent after one warning; sources keep
 // their state as if they played clips that were made (clips made in code, clips from files
 // made earlier), and leave unmade ones unplayed.
@@ -55,8 +56,10 @@ class AudioClips {
   static const AudioClip& Render(const AudioClip& clip);
   // Asks the background thread to make the clip (`soon`: before anything else waiting).
   static void Prepare(const AudioClip& clip, bool soon = false);
-  // False where there are no threads: clips are then made when first played.
-  static bool RendersInBackground();
+  // Where there are no threads (a browser), makes queued clips on this thread for about
+  // that long, music a slice at a time; the audio system calls it every frame. Elsewhere
+  // the background thread makes them and this does nothing.
+  static void WorkQueued(double milliseconds);
   // Declare and Render: a clip ready to be read.
   static const AudioClip* Find(std::string_view name);
   static const AudioClip& Get(std::string_view name);  // throws DataError

@@ -69,7 +69,6 @@ bool AudioSource::Playable(const AudioClip& c, bool waitForIt) {
     AudioClips::Render(c);
   } else {
     AudioClips::Prepare(c, true);
-    if (!AudioClips::RendersInBackground()) AudioClips::Render(c);
   }
   return c.Rendered();
 }

@@ -11,7 +11,8 @@
 // - While the app is out of focus (AppFocus) the device is paused and the mixer stands still,
 //   so sound and music go on where they stopped once the player is back.
 // - Once per frame (render phase) the sources' volume and loop fields reach their voices, so
-//   code may also write the fields directly.
+//   code may also write the fields directly. Where there are no threads, the clips waiting
+//   to be made get a few milliseconds of that frame first.
 #pragma once
 
 #include <atomic>

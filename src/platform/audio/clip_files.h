@@ -28,6 +28,7 @@
 // - Level: "normalize" sets the peak in dB below full scale; "volume" scales instead.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,21 @@ struct EffectRecipe;
 std::shared_ptr<const MusicScore> ReadMusic(const Json& j, const std::string& file);
 // A stereo clip (the name is left to the caller).
 AudioClip RenderMusic(const MusicScore& score);
+// RenderMusic a slice at a time, for a build without threads, where music is made on the
+// main thread a few milliseconds a frame: the same samples in the end.
+class MusicRender {
+ public:
+  explicit MusicRender(const MusicScore& score);  // the score must outlive it
+  ~MusicRender();
+  // Works until `until` (one small step at least); true once the clip is made.
+  bool Work(std::chrono::steady_clock::time_point until);
+  // The clip, once Work said it is made.
+  AudioClip Take();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 // Both at once.
 AudioClip SynthesizeMusic(const Json& j, const std::string& file);
 

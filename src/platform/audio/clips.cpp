@@ -4,8 +4,11 @@
 // - A rendered clip never changes again, so the mixer may read it from its own thread.
 // - One render per clip: whoever needs it while the background thread is at it waits.
 // - Effects go before music in the background, and a clip asked for is moved to the front.
-// - Without threads (a browser build without them) everything renders on first use.
+// - Without threads (a browser build without them) the queue is worked on the main thread a
+//   few milliseconds a frame (WorkQueued), music a slice at a time; a clip needed before it
+//   is made is made at once, going on from where the slices left it.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -40,6 +43,7 @@ struct Entry {
   std::unique_ptr<AudioClip> clip;
   std::shared_ptr<const audio::EffectRecipe> effect;  // one of the two
   std::shared_ptr<const audio::MusicScore> music;
+  std::unique_ptr<audio::MusicRender> slices;  // music begun by WorkQueued
   std::atomic<bool> ready{false};
   bool queued = false;
   bool rendering = false;
@@ -61,7 +65,13 @@ Library& Lib() {
   return *library;
 }
 
-AudioClip RenderEntry(const Entry& e) {
+AudioClip RenderEntry(Entry& e) {
+  if (e.slices) {
+    e.slices->Work(std::chrono::steady_clock::time_point::max());
+    AudioClip made = e.slices->Take();
+    e.slices.reset();
+    return made;
+  }
   return e.effect ? audio::RenderEffect(*e.effect) : audio::RenderMusic(*e.music);
 }
 
@@ -95,7 +105,6 @@ void WorkerLoop() {
 
 // Under the lock: puts the entry in the queue (at the front when it is wanted now).
 void Enqueue(Library& lib, Entry& e, bool front) {
-#if WB_AUDIO_THREAD
   if (e.ready.load(std::memory_order_relaxed) || e.rendering) return;
   if (e.queued) {
     if (!front) return;
@@ -112,13 +121,12 @@ void Enqueue(Library& lib, Entry& e, bool front) {
   } else {
     lib.queue.push_back(&e);
   }
+#if WB_AUDIO_THREAD
   if (!lib.worker.joinable()) {
     lib.stopping = false;
     lib.worker = std::thread(WorkerLoop);
   }
   lib.work.notify_one();
-#else
-  (void)lib, (void)e, (void)front;
 #endif
 }
 
@@ -231,8 +239,27 @@ void AudioClips::Prepare(const AudioClip& clip, bool soon) {
   if (auto it = lib.byClip.find(&clip); it != lib.byClip.end()) Enqueue(lib, *it->second, soon);
 }
 
-bool AudioClips::RendersInBackground() {
-  return WB_AUDIO_THREAD != 0;
+void AudioClips::WorkQueued(double milliseconds) {
+#if !WB_AUDIO_THREAD
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double, std::milli>(milliseconds));
+  Library& lib = Lib();
+  std::unique_lock lock(lib.mutex);
+  while (!lib.queue.empty() && Clock::now() < until) {
+    Entry& e = *lib.queue.front();
+    if (e.music && !e.ready.load(std::memory_order_relaxed)) {
+      if (!e.slices) e.slices = std::make_unique<audio::MusicRender>(*e.music);
+      if (!e.slices->Work(until)) return;  // on from here next frame
+    }
+    lib.queue.pop_front();
+    e.queued = false;
+    if (!e.ready.load(std::memory_order_relaxed)) Finish(lib, e, RenderEntry(e));
+  }
+#else
+  (void)milliseconds;  // the background thread makes them
+#endif
 }
 
 const AudioClip* AudioClips::Find(std::string_view name) {

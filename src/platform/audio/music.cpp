@@ -272,77 +272,207 @@ std::shared_ptr<const MusicScore> ReadMusic(const Json& j, const std::string& fi
   return score;
 }
 
-AudioClip RenderMusic(const MusicScore& score) {
-  const double stepSeconds = 60.0 / score.tempo / score.stepsPerBeat;
-  const double swing = score.swing;
-  auto stepTime = [&](long long s) {
-    return s * stepSeconds + ((s & 1) ? swing * stepSeconds : 0.0);
-  };
-  const std::vector<Instrument>& instruments = score.instruments;
-  const std::vector<OrderEntry>& order = score.order;
-  const std::size_t loopLength = score.loopLength;
+// Each instrument renders into its own bus (its echo runs there), then is panned in;
+// identical notes render once. Then the loop's end is folded onto its start, the level set
+// and the peaks limited. Every step is small (a note, or a stretch of samples), so the work
+// can stop between any two and go on later with the same samples as a run in one go.
+struct MusicRender::State {
+  enum class Stage { Notes, Echo, Pan, Fold, Peak, Scale, Limit, Done };
+  static constexpr std::size_t kStretch = 16384;  // samples per step of the passes
 
-  // Each instrument renders into its own bus (its echo runs there), then is panned in.
-  // Identical notes render once.
-  std::map<std::pair<int, long long>, std::vector<float>> rendered;
-  std::vector<float> stereo(loopLength * 2, 0.0f);
-  for (std::size_t inst = 0; inst < instruments.size(); ++inst) {
-    const Voice& voice = instruments[inst].voice;
-    std::vector<float> bus;
-    long long base = 0;
-    for (const OrderEntry& e : order) {
-      for (const PatternNote& n : e.pattern->notes) {
-        if (n.instrument != static_cast<int>(inst)) continue;
-        long long s = base + n.step;
-        double start = stepTime(s);
-        double gate = voice.gate ? stepTime(s + n.length) - start : -1;
-        long long gateSamples = voice.gate ? std::llround(gate * kSampleRate) : -1;
-        int semitone = n.hit ? 0 : n.semitone + e.transpose;
-        double pitch = n.hit ? 1.0 : std::exp2(semitone / 12.0);
-        auto key = std::make_pair(n.hit ? 1000 : semitone, gateSamples);
-        auto found = rendered.find(key);
-        if (found == rendered.end())
-          found = rendered.emplace(key, RenderVoice(voice, pitch, gate)).first;
-        const std::vector<float>& samples = found->second;
-        std::size_t at = static_cast<std::size_t>(std::llround(start * kSampleRate));
-        if (bus.size() < at + samples.size()) bus.resize(at + samples.size(), 0.0f);
-        for (std::size_t i = 0; i < samples.size(); ++i) bus[at + i] += samples[i] * n.velocity;
+  explicit State(const MusicScore& s)
+      : score(s), stepSeconds(60.0 / s.tempo / s.stepsPerBeat), stereo(s.loopLength * 2, 0.0f) {}
+
+  double StepTime(long long step) const {
+    return step * stepSeconds + ((step & 1) ? score.swing * stepSeconds : 0.0);
+  }
+  const Voice& CurrentVoice() const { return score.instruments[instrument].voice; }
+
+  void Step() {
+    switch (stage) {
+      case Stage::Notes:
+        NextNote();
+        break;
+      case Stage::Echo:
+        if (echo.Run(bus, kStretch)) {
+          stage = Stage::Pan;
+          cursor = 0;
+          const Voice& voice = CurrentVoice();
+          left = std::min(1.0f, 1 - voice.pan);
+          right = std::min(1.0f, 1 + voice.pan);
+          if (stereo.size() < bus.size() * 2) stereo.resize(bus.size() * 2, 0.0f);
+        }
+        break;
+      case Stage::Pan: {
+        const std::size_t end = std::min(bus.size(), cursor + kStretch);
+        float* to = stereo.data();
+        const float* from = bus.data();
+        for (; cursor < end; ++cursor) {
+          to[2 * cursor] += from[cursor] * left;
+          to[2 * cursor + 1] += from[cursor] * right;
+        }
+        if (cursor == bus.size()) NextInstrument();
+        break;
       }
-      base += e.pattern->steps;
+      case Stage::Fold:
+        Fold();
+        break;
+      case Stage::Peak: {
+        const std::size_t end = std::min(stereo.size(), cursor + kStretch);
+        peak = std::max(peak, Peak(stereo.data() + cursor, end - cursor));
+        cursor = end;
+        if (cursor < stereo.size()) break;
+        cursor = 0;
+        if (peak <= 1e-9f) {
+          stage = Stage::Limit;  // silence stays silent
+        } else {
+          scale = std::pow(10.0f, score.normalizeDb / 20) / peak;
+          stage = Stage::Scale;
+        }
+        break;
+      }
+      case Stage::Scale: {
+        const std::size_t end = std::min(stereo.size(), cursor + kStretch);
+        float* to = stereo.data();
+        for (; cursor < end; ++cursor) to[cursor] *= scale;
+        if (cursor == stereo.size()) stage = Stage::Limit, cursor = 0;
+        break;
+      }
+      case Stage::Limit: {
+        const std::size_t end = std::min(stereo.size(), cursor + kStretch);
+        SoftLimit(stereo.data() + cursor, end - cursor);
+        cursor = end;
+        if (cursor == stereo.size()) stage = Stage::Done;
+        break;
+      }
+      case Stage::Done:
+        break;
     }
+  }
+
+  // Adds the next note of the current instrument to its bus.
+  void NextNote() {
+    const Voice& voice = CurrentVoice();
+    const std::vector<OrderEntry>& order = score.order;
+    while (entry < order.size()) {
+      const OrderEntry& e = order[entry];
+      if (note == e.pattern->notes.size()) {
+        base += e.pattern->steps;
+        ++entry;
+        note = 0;
+        continue;
+      }
+      const PatternNote& n = e.pattern->notes[note++];
+      if (n.instrument != static_cast<int>(instrument)) continue;
+      long long s = base + n.step;
+      double start = StepTime(s);
+      double gate = voice.gate ? StepTime(s + n.length) - start : -1;
+      long long gateSamples = voice.gate ? std::llround(gate * kSampleRate) : -1;
+      int semitone = n.hit ? 0 : n.semitone + e.transpose;
+      double pitch = n.hit ? 1.0 : std::exp2(semitone / 12.0);
+      auto key = std::make_pair(n.hit ? 1000 : semitone, gateSamples);
+      auto found = rendered.find(key);
+      if (found == rendered.end())
+        found = rendered.emplace(key, RenderVoice(voice, pitch, gate)).first;
+      const std::vector<float>& samples = found->second;
+      std::size_t at = static_cast<std::size_t>(std::llround(start * kSampleRate));
+      if (bus.size() < at + samples.size()) bus.resize(at + samples.size(), 0.0f);
+      // Through pointers: a size-optimised build may not inline the vectors' indexing.
+      float* to = bus.data() + at;
+      const float* from = samples.data();
+      for (std::size_t i = 0, count = samples.size(); i < count; ++i) to[i] += from[i] * n.velocity;
+      return;
+    }
+    // The instrument's notes are all in.
     rendered.clear();
-    if (bus.empty()) continue;
-    ApplyEcho(bus, voice.echo);
-    const float left = std::min(1.0f, 1 - voice.pan), right = std::min(1.0f, 1 + voice.pan);
-    if (stereo.size() < bus.size() * 2) stereo.resize(bus.size() * 2, 0.0f);
-    for (std::size_t i = 0; i < bus.size(); ++i) {
-      stereo[2 * i] += bus[i] * left;
-      stereo[2 * i + 1] += bus[i] * right;
+    if (bus.empty()) {
+      NextInstrument();
+      return;
+    }
+    echo.Begin(bus, voice.echo);
+    stage = Stage::Echo;
+  }
+
+  void NextInstrument() {
+    bus.clear();
+    entry = note = 0;
+    base = 0;
+    if (++instrument < score.instruments.size()) {
+      // Room for the whole pass and what rings past it, so the bus grows without copies.
+      bus.reserve(score.loopLength + EchoTailSamples(CurrentVoice().echo) + kSampleRate);
+      stage = Stage::Notes;
+    } else {
+      stage = Stage::Fold;
     }
   }
 
-  if (score.loop) {
-    // What rang past the end belongs to the start of the next pass.
-    for (std::size_t i = loopLength * 2; i < stereo.size(); ++i)
-      stereo[i % (loopLength * 2)] += stereo[i];
-    stereo.resize(loopLength * 2);
-  } else {
-    std::size_t end = stereo.size();
-    while (end >= 2 && std::fabs(stereo[end - 1]) < 1e-5f && std::fabs(stereo[end - 2]) < 1e-5f)
-      end -= 2;
-    stereo.resize(end);
+  void Fold() {
+    const std::size_t loop = score.loopLength * 2;
+    if (score.loop) {
+      // What rang past the end belongs to the start of the next pass.
+      const std::size_t end = std::min(stereo.size(), std::max(cursor, loop) + kStretch);
+      float* to = stereo.data();
+      for (std::size_t i = std::max(cursor, loop); i < end; ++i) to[i % loop] += to[i];
+      cursor = end;
+      if (cursor < stereo.size()) return;
+      stereo.resize(loop);
+    } else {
+      std::size_t end = stereo.size();
+      while (end >= 2 && std::fabs(stereo[end - 1]) < 1e-5f && std::fabs(stereo[end - 2]) < 1e-5f)
+        end -= 2;
+      stereo.resize(end);
+    }
+    cursor = 0;
+    if (score.normalize) {
+      stage = Stage::Peak;
+    } else if (score.volume != 1) {
+      scale = score.volume;
+      stage = Stage::Scale;
+    } else {
+      stage = Stage::Limit;
+    }
   }
-  if (score.normalize)
-    NormalizePeak(stereo, score.normalizeDb);
-  else if (score.volume != 1)
-    for (float& s : stereo) s *= score.volume;
-  SoftLimit(stereo);
 
+  const MusicScore& score;
+  const double stepSeconds;
+  Stage stage = Stage::Notes;
+  std::size_t instrument = 0, entry = 0, note = 0;
+  long long base = 0;  // the step the current order entry starts at
+  std::map<std::pair<int, long long>, std::vector<float>> rendered;
+  std::vector<float> bus, stereo;
+  EchoPass echo;
+  std::size_t cursor = 0;
+  float left = 1, right = 1, peak = 0, scale = 1;
+};
+
+MusicRender::MusicRender(const MusicScore& score) : state_(std::make_unique<State>(score)) {
+  state_->instrument = static_cast<std::size_t>(-1);
+  state_->NextInstrument();
+}
+
+MusicRender::~MusicRender() = default;
+
+bool MusicRender::Work(std::chrono::steady_clock::time_point until) {
+  const bool timed = until != std::chrono::steady_clock::time_point::max();
+  while (state_->stage != State::Stage::Done) {
+    state_->Step();
+    if (timed && std::chrono::steady_clock::now() >= until) break;
+  }
+  return state_->stage == State::Stage::Done;
+}
+
+AudioClip MusicRender::Take() {
   AudioClip clip;
   clip.sampleRate = kSampleRate;
   clip.channels = 2;
-  clip.samples = std::move(stereo);
+  clip.samples = std::move(state_->stereo);
   return clip;
+}
+
+AudioClip RenderMusic(const MusicScore& score) {
+  MusicRender render(score);
+  render.Work(std::chrono::steady_clock::time_point::max());
+  return render.Take();
 }
 
 AudioClip SynthesizeMusic(const Json& j, const std::string& file) {

@@ -130,6 +130,7 @@ void RenderLayer(const Layer& l, double pitch, double gate, std::vector<float>& 
   double punchLevel = l.punch, holdLevel = 1, releaseFrom = -1;
   const std::size_t releaseStart = static_cast<std::size_t>(releaseAt * sr);
 
+  float* to = out.data() + offset;  // a size-optimised build may not inline the indexing
   for (std::size_t i = 0; i < count; ++i) {
     const double t = i / sr;
     // Level.
@@ -230,7 +231,7 @@ void RenderLayer(const Layer& l, double pitch, double gate, std::vector<float>& 
       }
       x = crushHeld;
     }
-    out[offset + i] += static_cast<float>(x * l.volume);
+    to[i] += static_cast<float>(x * l.volume);
   }
 }
 
@@ -349,28 +350,60 @@ std::size_t EchoTailSamples(const Echo& e) {
 }
 
 void ApplyEcho(std::vector<float>& signal, const Echo& e) {
+  EchoPass pass;
+  pass.Begin(signal, e);
+  pass.Run(signal, signal.size());
+}
+
+void EchoPass::Begin(std::vector<float>& signal, const Echo& e) {
+  line_.clear();
+  dry_ = signal.size();
+  at_ = 0;
+  toneState_ = 0;
   std::size_t tail = EchoTailSamples(e);
-  if (tail == 0) return;
-  const std::size_t dry = signal.size();
-  signal.resize(dry + tail, 0.0f);
+  if (tail == 0) {
+    i_ = signal.size();  // nothing to do
+    return;
+  }
+  i_ = 0;
+  signal.resize(dry_ + tail, 0.0f);
   const std::size_t d = std::max<std::size_t>(1, static_cast<std::size_t>(e.delay * kSampleRate));
-  std::vector<float> line(d, 0.0f);
-  const float toneKeep = 0.85f * e.tone;  // one-pole low-pass in the repeats
-  float toneState = 0;
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < signal.size(); ++i) {
+  line_.assign(d, 0.0f);
+  feedback_ = e.feedback;
+  mix_ = e.mix;
+  toneKeep_ = 0.85f * e.tone;  // one-pole low-pass in the repeats
+}
+
+bool EchoPass::Run(std::vector<float>& signal, std::size_t samples) {
+  const std::size_t end = std::min(signal.size(), i_ + samples);
+  const std::size_t d = line_.size();
+  float* s = signal.data();
+  float* line = line_.data();
+  float tone = toneState_;
+  std::size_t at = at_;
+  for (; i_ < end; ++i_) {
     float delayed = line[at];
-    toneState = delayed + (toneState - delayed) * toneKeep;
-    float in = i < dry ? signal[i] : 0.0f;
-    line[at] = in + e.feedback * toneState;
-    signal[i] = in + e.mix * toneState;
+    tone = delayed + (tone - delayed) * toneKeep_;
+    float in = i_ < dry_ ? s[i_] : 0.0f;
+    line[at] = in + feedback_ * tone;
+    s[i_] = in + mix_ * tone;
     if (++at == d) at = 0;
   }
+  toneState_ = tone;
+  at_ = at;
+  return i_ >= signal.size();
 }
 
 float Peak(const std::vector<float>& signal) {
+  return Peak(signal.data(), signal.size());
+}
+
+float Peak(const float* samples, std::size_t count) {
   float p = 0;
-  for (float s : signal) p = std::max(p, std::fabs(s));
+  for (std::size_t i = 0; i < count; ++i) {
+    const float a = std::fabs(samples[i]);
+    if (a > p) p = a;  // what std::max does, written out: a size-optimised build calls it
+  }
   return p;
 }
 
@@ -382,8 +415,13 @@ void NormalizePeak(std::vector<float>& signal, float peakDb) {
 }
 
 void SoftLimit(std::vector<float>& signal, float knee) {
+  SoftLimit(signal.data(), signal.size(), knee);
+}
+
+void SoftLimit(float* samples, std::size_t count, float knee) {
   const float room = 1 - knee;
-  for (float& s : signal) {
+  for (std::size_t i = 0; i < count; ++i) {
+    float& s = samples[i];
     float a = std::fabs(s);
     if (a <= knee) continue;
     float over = (a - knee) / room;

@@ -91,6 +91,19 @@ double VoiceSeconds(const Voice& v, double gate);
 std::vector<float> RenderVoice(const Voice& v, double pitch, double gate);
 // Runs an echo over the signal and lengthens it by the repeats' tail.
 void ApplyEcho(std::vector<float>& signal, const Echo& echo);
+// The same a piece at a time (music made in slices): Begin lengthens the signal, each Run
+// goes on for up to `samples` more and says whether the echo is done. The signal must not
+// change in between.
+class EchoPass {
+ public:
+  void Begin(std::vector<float>& signal, const Echo& echo);
+  bool Run(std::vector<float>& signal, std::size_t samples);
+
+ private:
+  std::vector<float> line_;
+  std::size_t dry_ = 0, at_ = 0, i_ = 0;
+  float feedback_ = 0, mix_ = 0, toneKeep_ = 0, toneState_ = 0;
+};
 // How many samples the repeats of an echo ring on.
 std::size_t EchoTailSamples(const Echo& echo);
 
@@ -98,6 +111,8 @@ std::size_t EchoTailSamples(const Echo& echo);
 void NormalizePeak(std::vector<float>& signal, float peakDb);
 // Keeps every sample inside -1..1 with a soft knee above `knee` (nothing changes below it).
 void SoftLimit(std::vector<float>& signal, float knee = 0.94f);
+void SoftLimit(float* samples, std::size_t count, float knee = 0.94f);
 float Peak(const std::vector<float>& signal);
+float Peak(const float* samples, std::size_t count);
 
 }  // namespace engine::audio

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -138,6 +139,39 @@ TEST(Synth, MusicLoopFoldsItsTailOntoItsStart) {
   for (int ch = 0; ch < 2; ++ch)
     EXPECT_LE(std::fabs(looped.samples[ch] - looped.samples[n - 2 + ch]), largestStep);
   EXPECT_GT(std::fabs(looped.samples[0]), 1e-4f);  // the tail really reached the start
+}
+
+// Music made a step at a time (as a browser does over its frames) has exactly the samples of
+// music made in one go: loops folded or not, levelled by normalize or by volume.
+TEST(Synth, MusicMadeInSlicesEqualsMusicMadeAtOnce) {
+  const std::string fixture = std::string(WB_FIXTURE_DIR) + "/audio/music/tune_short.music.json";
+  Json once = engine::ReadJsonFile(fixture);
+  once["loop"] = false;
+  Json normalized = engine::ReadJsonFile(fixture);
+  normalized.erase("volume");
+  normalized["normalize"] = -6;
+  const std::string shipped =
+      std::string(WB_ASSET_DIR) + "/music/gameplay/music_gameplay_1.music.json";
+  const std::pair<std::string, Json> cases[] = {
+      {"looped", engine::ReadJsonFile(fixture)},
+      {"once", once},
+      {"normalized", normalized},
+      {"shipped", engine::ReadJsonFile(shipped)},
+  };
+  for (const auto& [name, j] : cases) {
+    SCOPED_TRACE(name);
+    auto score = engine::audio::ReadMusic(j, name + ".music.json");
+    const AudioClip whole = engine::audio::RenderMusic(*score);
+    engine::audio::MusicRender slices(*score);
+    int steps = 1;
+    // A deadline already past: every call does one small step.
+    while (!slices.Work(std::chrono::steady_clock::now())) ++steps;
+    const AudioClip made = slices.Take();
+    EXPECT_GT(steps, 20);
+    ASSERT_FALSE(whole.samples.empty());
+    EXPECT_EQ(made.channels, 2);
+    EXPECT_TRUE(made.samples == whole.samples);  // bit for bit, without printing millions
+  }
 }
 
 TEST(Synth, BadDataNamesTheFileAndTheField) {
