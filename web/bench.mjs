@@ -1,9 +1,11 @@
 // Measures the web build against the native one, by hand (never part of the tests):
 //   node web/bench.mjs   (after scripts/build_web.sh and a native build with wb_bench)
 // - the download: every file of build-web/, raw and gzipped;
-// - the time from navigation to the first frame drawn, in desktop Chromium;
-// - the CPU time of one frame of the same bot run of the arena: in the browser with
-//   drawing (WebGL) and without (--headless), and natively headless (build/wb_bench);
+// - the time from navigation to the first frame drawn, in desktop Chromium (the median of a
+//   few loads);
+// - the CPU time of one frame of the same bot run of the arena in the browser, with drawing
+//   (WebGL) and without (--headless);
+// - the wasm frame against the native one, like for like (see warmRun below);
 // - a phone's figures: the crowded late waves (the hero kept alive, goblins topped up past the
 //   last wave's number), drawn on a 390 x 844 phone at 3x, with Chromium's CPU throttled 4x
 //   (what its tools call a mid-tier phone) and without: the frame's CPU time and how many
@@ -19,9 +21,14 @@ import { chromium } from 'playwright-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = process.env.WB_WEB_DIR || path.join(here, '..', 'build-web');
 const native = process.env.WB_NATIVE || path.join(here, '..', 'build', 'whirlboom');  // its folder
-const frames = 1200;  // as BM_BotRunOfTheArenaPerFrame/1200 has it
-// 1/60 s as the native benchmark has it, so both play the same game.
+const frames = 1200;
+// 1/60 s as the native runs have it, so every run plays the same game.
 const run = `scene=Game&bot&seed=1&fixed-dt=0.016666668&frames=${frames}&summary`;
+// The like-for-like ratio's run, the same on both sides: frames past the warm-up are timed,
+// and the run's last frame (in which the page also ends the run) is not.
+const warmUp = 3000, timed = 1200;
+const warmQuery = `scene=Game&bot&seed=1&fixed-dt=0.016666668&frames=${warmUp + timed + 1}` +
+  '&summary&headless&log-level=off';
 const phoneRun = `scene=Game&bot&seed=1&fixed-dt=0.016666668&frames=600&summary`;
 
 function sizes() {
@@ -100,13 +107,109 @@ async function browserRun(browser, origin, query, { phone = false, throttle = 1,
   return { firstFrame, summary, late, frames: at.length - 11, ...stats(ms.slice(10)) };
 }
 
-// Native CPU time per frame of the same run, from the benchmark that plays it in-process.
-function nativeFrame() {
+// Opens the page `loads` times, each in a fresh context as a first visit would be after the
+// settings page (the service worker holding the files), and returns when the first frame was
+// drawn, in ms after navigation.
+async function firstFrames(browser, origin, loads) {
+  const times = [];
+  for (let i = 0; i < loads; ++i) {
+    const r = await browserRun(browser, origin, run.replace(`frames=${frames}`, 'frames=30'));
+    times.push(r.firstFrame);
+  }
+  return times;
+}
+
+// The wasm-against-native ratio, like for like. The yardstick is one frame's CPU time in the
+// same run on both sides: the same address (warmQuery: the arena, seed 1, the bot, 1/60 s
+// frames, the summary, no log, headless, so nothing is drawn on either side and the screen
+// recorder keeps its books without pixels on both), played natively by BM_BotRunWarmFrames
+// (bench/bot_run_bench.cpp), which turns the address into the command line as the page does.
+// It is fair because the rest is the same too: before frame 1 both make the hero invincible
+// with the same call (else the bot's hero falls before the warm-up is over and the timed
+// frames are a game-over screen); neither counts the first `warmUp` frames (the start, and on
+// the web the JavaScript engine's tiering up), so frames 1-10 are dropped on both; both run
+// their frames back to back (the page gets an immediate animation frame instead of one every
+// 1/60 s, as the native loop calls one frame after another); both leave out the last frame.
+// The kills at the end show that both played the same game. The page's clock moves in steps
+// (5 us when the page is isolated, about half a wasm frame here), so a median of single
+// frames is one of its steps: the median of stretches of 10 frames (each stretch's mean) is
+// given too, on both sides. The mean is true either way.
+async function warmRun(browser, origin) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+  const page = await context.newPage();
+  await page.goto(`${origin}/?scene=MainMenu&headless`);
+  await page.waitForFunction(() => window.Module && Module.wbSetting);
+  await page.evaluate(async () => {
+    Module.wbSetting('WB_IntroFinished', 1);
+    Module.wbSetting('WB_IntroPart1Played', 1);
+    await Module.wbStorageIdle();
+  });
+  await page.addInitScript(() => {
+    const channel = new MessageChannel();
+    let due = [];
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      for (const f of due.splice(0)) f(now);
+    };
+    window.requestAnimationFrame = (f) => {
+      if (due.push(f) === 1) channel.port2.postMessage(0);
+      return 1;
+    };
+    // The page's Module gets its hooks the moment the page makes it, before frame 1.
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get: () => module,
+      set: (m) => {
+        module = m;
+        if (m.wbTimed) return;
+        m.wbTimed = true;
+        window.frameMs = [];
+        let start = 0;
+        m.preMainLoop = () => {
+          if (window.heroKept === undefined)
+            window.heroKept = m.wbCall('Hero', 'MakeInvincibleForSeconds', 3600.5);
+          start = performance.now();
+        };
+        m.postMainLoop = () => window.frameMs.push(performance.now() - start);
+      },
+    });
+  });
+  const done = new Promise((resolve) => page.on('console', (m) => {
+    if (m.text().startsWith('{')) resolve(JSON.parse(m.text()));
+  }));
+  await page.goto(`${origin}/?${warmQuery}`);
+  const summary = await done;
+  const { ms, heroKept } = await page.evaluate(() => ({ ms: frameMs, heroKept }));
+  await context.close();
+  if (!heroKept) throw new Error('the page found no Hero to keep alive');
+  const counted = ms.slice(Math.max(warmUp, 10), warmUp + timed);
+  const stretches = [];
+  for (let i = 9; i < counted.length; i += 10)
+    stretches.push(counted.slice(i - 9, i + 1).reduce((a, b) => a + b, 0) / 10);
+  const rounded = counted.map((t) => Math.round(t * 1e4) / 1e4);  // to 0.1 us
+  const steps = [...new Set(rounded)].sort((a, b) => a - b);
+  let clockStep = Infinity;
+  for (let i = 1; i < steps.length; ++i) {
+    clockStep = Math.min(clockStep, steps[i] - steps[i - 1]);
+  }
+  const median10 = stats(stretches).median;
+  return { kills: summary.kills, ...stats(counted), median10, clockStep };
+}
+
+function nativeWarmRun() {
   const bench = path.join(path.dirname(native), 'wb_bench');
-  const out = execFileSync(bench, ['--benchmark_filter=BM_BotRunOfTheArenaPerFrame/',
-    '--benchmark_format=json', '--benchmark_repetitions=3'], { encoding: 'utf8' });
-  const runs = JSON.parse(out).benchmarks.filter((b) => b.run_type === 'iteration');
-  return 1000 * Math.min(...runs.map((b) => b['s per frame']));  // the best of three
+  const out = execFileSync(bench, ['--benchmark_filter=^BM_BotRunWarmFrames/',
+    '--benchmark_format=json'], {
+    encoding: 'utf8',
+    env: { ...process.env, WB_BENCH_RUN: warmQuery },
+  });
+  const b = JSON.parse(out).benchmarks.find((x) => x.run_type === 'iteration');
+  if (!b || b.error_occurred) {
+    throw new Error(`BM_BotRunWarmFrames: ${b ? b.error_message : 'no result'}`);
+  }
+  return { mean: b['mean ms'], median: b['median ms'], median10: b['median of 10 ms'],
+    kills: b.kills };
 }
 
 const server = spawn('python3', [path.join(here, 'serve.py'), site, '--port', '0'],
@@ -121,16 +224,16 @@ const browser = await chromium.launch({ executablePath, args: (process.env.WB_CH
 try {
   console.log(`Download (${site}):`);
   sizes();
+  const loads = await firstFrames(browser, origin, 5);
   const drawn = await browserRun(browser, origin, run);
   const headless = await browserRun(browser, origin, `${run}&headless`);
-  const nativeMs = nativeFrame();
-  console.log(`First frame drawn ${drawn.firstFrame} ms after navigation (desktop Chromium)`);
+  console.log(`First frame drawn ${stats(loads).median} ms after navigation (desktop Chromium, ` +
+    `the median of ${loads.length} loads: ${loads.join(', ')} ms)`);
   console.log(`CPU time of one frame, bot run of the arena, ${frames} frames:`);
   const line = (what, r) => console.log(`  ${what.padEnd(34)} mean ${r.mean.toFixed(2)} ms, ` +
     `median ${r.median.toFixed(2)} ms, p95 ${r.p95.toFixed(2)} ms (kills ${r.summary.kills})`);
   line('wasm, drawing with WebGL', drawn);
   line('wasm, headless', headless);
-  console.log(`  ${'native, headless'.padEnd(34)} mean ${nativeMs.toFixed(3)} ms`);
   console.log("A phone: the crowded late waves (10 live goblins), 390 x 844 at 3x, 600 frames:");
   for (const throttle of [1, 4]) {
     // Three more goblins than the last wave's seven at once.
@@ -139,9 +242,26 @@ try {
       `median ${r.median.toFixed(2)} ms, p95 ${r.p95.toFixed(2)} ms; ${r.late} of ${r.frames} ` +
       `frames late for 60 fps (live goblins at the end ${r.summary.liveEnemies}, kills ${r.summary.kills})`);
   }
-  // The native figure is a mean over whole runs; the wasm median leaves out its rare long frames.
-  console.log(`  wasm headless / native headless: ${(headless.mean / nativeMs).toFixed(1)}x ` +
-    `(mean), ${(headless.median / nativeMs).toFixed(1)}x (wasm median)`);
+  // Three rounds, each side right after the other; the middle round by its mean ratio.
+  console.log(`wasm against native, like for like: the same headless bot run, the hero kept ` +
+    `alive, frames ${warmUp + 1}-${warmUp + timed} of each run (after a ${warmUp}-frame warm-up):`);
+  const rounds = [];
+  for (let i = 0; i < 3; ++i) {
+    const wasm = await warmRun(browser, origin);
+    const nat = nativeWarmRun();
+    rounds.push({ wasm, nat, mean: wasm.mean / nat.mean, median: wasm.median / nat.median,
+      median10: wasm.median10 / nat.median10 });
+    const same = wasm.kills === nat.kills ? '' : ' (the two sides played different games!)';
+    const us = (r) => `mean ${(1000 * r.mean).toFixed(1)} us, median ` +
+      `${(1000 * r.median).toFixed(1)} us (of 10 frames ${(1000 * r.median10).toFixed(1)} us)`;
+    console.log(`  round ${i + 1}: wasm ${us(wasm)}; native ${us(nat)}; kills ${wasm.kills} and ` +
+      `${nat.kills}${same}`);
+  }
+  const middle = [...rounds].sort((a, b) => a.mean - b.mean)[1];
+  console.log(`  wasm / native: ${middle.mean.toFixed(2)}x (mean), ${middle.median.toFixed(2)}x ` +
+    `(median), ${middle.median10.toFixed(2)}x (median of 10 frames); the rounds' means ` +
+    `${rounds.map((r) => r.mean.toFixed(2) + 'x').join(', ')}; the page's clock steps ` +
+    `${(1000 * middle.wasm.clockStep).toFixed(1)} us`);
 } finally {
   await browser.close();
   server.kill();

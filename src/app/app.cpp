@@ -9,11 +9,9 @@
 
 namespace app {
 
-int RunGame(engine::RunOptions options) {
-  auto owned = std::make_unique<engine::Runtime>(std::move(options));
-  engine::Runtime& runtime = *owned;
+bool InstallGame(engine::Runtime& runtime) {
   // First, so that the window's input polls before anything else reads the pointer.
-  if (!engine::InstallBackend(runtime)) return 1;
+  if (!engine::InstallBackend(runtime)) return false;
   if (runtime.options().summary) InstallSummary(runtime);
   if (runtime.options().bot)
     runtime.onStarted.push_back([](engine::Runtime& rt) {
@@ -35,7 +33,13 @@ int RunGame(engine::RunOptions options) {
       });
     });
   if (!runtime.options().replayGifFile.empty()) InstallReplayExport(runtime);
-  return engine::RunMainLoop(std::move(owned));
+  return true;
+}
+
+int RunGame(engine::RunOptions options) {
+  auto runtime = std::make_unique<engine::Runtime>(std::move(options));
+  if (!InstallGame(*runtime)) return 1;
+  return engine::RunMainLoop(std::move(runtime));
 }
 
 }  // namespace app

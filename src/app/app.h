@@ -5,6 +5,9 @@
 
 namespace app {
 
+// Installs on a runtime what its options ask for (the backend, the summary, the bot, the
+// input recorder, the replay export), as RunGame does; false when there is no backend.
+bool InstallGame(engine::Runtime& runtime);
 int RunGame(engine::RunOptions options);
 
 }  // namespace app
