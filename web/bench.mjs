@@ -1,6 +1,6 @@
 // Measures the web build against the native one, by hand (never part of the tests):
 //   node web/bench.mjs   (after scripts/build_web.sh and a native build with wb_bench)
-// - the download: every file of build-web/, raw and gzipped;
+// - the download: every file of build-web/, raw, gzipped and brotli-compressed;
 // - the time from navigation to the first frame drawn, in desktop Chromium (the median of a
 //   few loads);
 // - the CPU time of one frame of the same bot run of the arena in the browser, with drawing
@@ -15,7 +15,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -32,19 +32,23 @@ const warmQuery = `scene=Game&bot&seed=1&fixed-dt=0.016666668&frames=${warmUp + 
 const phoneRun = `scene=Game&bot&seed=1&fixed-dt=0.016666668&frames=600&summary`;
 
 function sizes() {
-  let raw = 0, gz = 0;
+  let raw = 0, gz = 0, br = 0;
+  const kb = (n, width) => `${(n / 1024).toFixed(0).padStart(width)} KB`;
   for (const name of readdirSync(site).sort()) {
     const file = path.join(site, name);
     if (!statSync(file).isFile()) continue;
     const bytes = readFileSync(file);
     const zipped = gzipSync(bytes, { level: 9 }).length;
+    const brotli = brotliCompressSync(bytes, {
+      params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+    }).length;
     raw += bytes.length;
     gz += zipped;
-    console.log(`  ${name.padEnd(12)} ${(bytes.length / 1024).toFixed(0).padStart(6)} KB ` +
-      `${(zipped / 1024).toFixed(0).padStart(5)} KB gzipped`);
+    br += brotli;
+    console.log(`  ${name.padEnd(21)} ${kb(bytes.length, 6)} ${kb(zipped, 5)} gzipped ` +
+      `${kb(brotli, 5)} brotli`);
   }
-  console.log(`  ${'all'.padEnd(12)} ${(raw / 1024).toFixed(0).padStart(6)} KB ` +
-    `${(gz / 1024).toFixed(0).padStart(5)} KB gzipped`);
+  console.log(`  ${'all'.padEnd(21)} ${kb(raw, 6)} ${kb(gz, 5)} gzipped ${kb(br, 5)} brotli`);
 }
 
 function stats(ms) {
