@@ -60,6 +60,9 @@ class AudioClips {
   // that long, music a slice at a time; the audio system calls it every frame. Elsewhere
   // the background thread makes them and this does nothing.
   static void WorkQueued(double milliseconds);
+  // Makes clips as a build without threads does, on the main thread in WorkQueued's slices
+  // (tests try that way on a desktop). Clears the library first.
+  static void SetMainThreadOnly(bool mainThreadOnly);
   // Declare and Render: a clip ready to be read.
   static const AudioClip* Find(std::string_view name);
   static const AudioClip& Get(std::string_view name);  // throws DataError

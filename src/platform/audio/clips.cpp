@@ -58,6 +58,8 @@ struct Library {
   std::deque<Entry*> queue;
   std::thread worker;
   bool stopping = false;
+  // Clips are made by WorkQueued on the main thread, as where there are no threads.
+  bool mainThreadOnly = WB_AUDIO_THREAD == 0;
 };
 
 Library& Lib() {
@@ -122,6 +124,7 @@ void Enqueue(Library& lib, Entry& e, bool front) {
     lib.queue.push_back(&e);
   }
 #if WB_AUDIO_THREAD
+  if (lib.mainThreadOnly) return;
   if (!lib.worker.joinable()) {
     lib.stopping = false;
     lib.worker = std::thread(WorkerLoop);
@@ -240,13 +243,13 @@ void AudioClips::Prepare(const AudioClip& clip, bool soon) {
 }
 
 void AudioClips::WorkQueued(double milliseconds) {
-#if !WB_AUDIO_THREAD
   using Clock = std::chrono::steady_clock;
   const Clock::time_point until =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(
                          std::chrono::duration<double, std::milli>(milliseconds));
   Library& lib = Lib();
   std::unique_lock lock(lib.mutex);
+  if (!lib.mainThreadOnly) return;  // the background thread makes them
   while (!lib.queue.empty() && Clock::now() < until) {
     Entry& e = *lib.queue.front();
     if (e.music && !e.ready.load(std::memory_order_relaxed)) {
@@ -257,8 +260,14 @@ void AudioClips::WorkQueued(double milliseconds) {
     e.queued = false;
     if (!e.ready.load(std::memory_order_relaxed)) Finish(lib, e, RenderEntry(e));
   }
+}
+
+void AudioClips::SetMainThreadOnly(bool mainThreadOnly) {
+#if WB_AUDIO_THREAD
+  Clear();
+  Lib().mainThreadOnly = mainThreadOnly;
 #else
-  (void)milliseconds;  // the background thread makes them
+  (void)mainThreadOnly;  // there is no other way here
 #endif
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -375,6 +376,58 @@ TEST(AudioDevice, ClipsFromFilesAreMadeOnceAheadOfOrAtTheirFirstPlay) {
     EXPECT_EQ(engine::AudioClips::Declare("tune_short"), tune);  // made once, kept
   }
   engine::AudioClips::Clear();
+  engine::Assets::ResetRoots();
+}
+
+// A browser has no threads: clips are made a few milliseconds of each frame. The frames go
+// on while the music is made, which then plays from its start; a one-shot, or a clip needed
+// before its slices are done, is made at once.
+TEST(AudioDevice, WithoutThreadsClipsAreMadeInSlicesOfTheFrames) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  DeviceAllowed allowed;
+  engine::Assets::AddRoot(kFixtures);
+  engine::AudioClips::SetMainThreadOnly(true);
+  {
+    World world;
+    if (!AudioSystem::Of(&world)->HasDevice()) GTEST_SKIP() << "no dummy audio driver here";
+    const engine::AudioClip* music = engine::AudioClips::Declare("music_gameplay_1");
+    const engine::AudioClip* other = engine::AudioClips::Declare("music_menu_1");
+    const engine::AudioClip* beep = engine::AudioClips::Declare("fx_beep");
+    ASSERT_TRUE(music && other && beep);
+    const auto sounds = [&](const engine::AudioClip* c) {
+      const auto clips = AudioSystem::Of(&world)->mixer().ActiveClips();
+      return std::find(clips.begin(), clips.end(), c) != clips.end();
+    };
+    auto* s = world.CreateObject("Speaker")->AddComponent<AudioSource>();
+    s->SetClip(music);
+    s->loop = true;
+    s->Play();
+    engine::AudioClips::Prepare(*other);
+    int frames = 0;
+    for (; frames < 2000 && !music->Rendered(); ++frames) {
+      world.RunFrame(kFrame);
+      EXPECT_TRUE(s->IsPlaying());                   // waiting for its clip,
+      EXPECT_EQ(sounds(music), music->Rendered());  // which starts the frame it is made
+      if (frames == 0) {
+        s->PlayOneShot(beep);
+        EXPECT_TRUE(beep->Rendered());
+      }
+    }
+    ASSERT_TRUE(music->Rendered());
+    EXPECT_GT(frames, 2);  // some 70 ms of work on a desktop, 5 ms a frame
+    EXPECT_EQ(music->samples.size(), engine::AudioClips::Get("music_gameplay_1").samples.size());
+    world.RunFrame(kFrame);
+    EXPECT_TRUE(s->IsPlaying());
+    EXPECT_TRUE(sounds(music));
+    EXPECT_LT(s->PlaybackTime(), 0.05f);  // from its start
+    // The menu music was begun in the frames after; asked for now, it is finished at once.
+    world.RunFrame(kFrame);
+    EXPECT_FALSE(other->Rendered());
+    engine::AudioClips::Render(*other);
+    EXPECT_TRUE(other->Rendered());
+    EXPECT_GT(other->LengthSeconds(), 1.0f);
+  }
+  engine::AudioClips::SetMainThreadOnly(false);
   engine::Assets::ResetRoots();
 }
 
