@@ -406,7 +406,7 @@ TEST(AudioDevice, WithoutThreadsClipsAreMadeInSlicesOfTheFrames) {
     int frames = 0;
     for (; frames < 2000 && !music->Rendered(); ++frames) {
       world.RunFrame(kFrame);
-      EXPECT_TRUE(s->IsPlaying());                   // waiting for its clip,
+      EXPECT_TRUE(s->IsPlaying());                  // waiting for its clip,
       EXPECT_EQ(sounds(music), music->Rendered());  // which starts the frame it is made
       if (frames == 0) {
         s->PlayOneShot(beep);
