@@ -277,11 +277,12 @@ std::shared_ptr<const MusicScore> ReadMusic(const Json& j, const std::string& fi
 // and the peaks limited. Every step is small (a note, or a stretch of samples), so the work
 // can stop between any two and go on later with the same samples as a run in one go.
 struct MusicRender::State {
-  enum class Stage { Notes, Echo, Pan, Fold, Peak, Scale, Limit, Done };
+  enum class Stage { Silence, Notes, Echo, Pan, Fold, Peak, Scale, Limit, Done };
   static constexpr std::size_t kStretch = 16384;  // samples per step of the passes
 
-  explicit State(const MusicScore& s)
-      : score(s), stepSeconds(60.0 / s.tempo / s.stepsPerBeat), stereo(s.loopLength * 2, 0.0f) {}
+  explicit State(const MusicScore& s) : score(s), stepSeconds(60.0 / s.tempo / s.stepsPerBeat) {
+    stereo.reserve(s.loopLength * 2);
+  }
 
   double StepTime(long long step) const {
     return step * stepSeconds + ((step & 1) ? score.swing * stepSeconds : 0.0);
@@ -290,6 +291,15 @@ struct MusicRender::State {
 
   void Step() {
     switch (stage) {
+      case Stage::Silence:
+        // The whole pass, silent, laid out a stretch at a time: a minute of stereo is some
+        // 20 MB to clear.
+        stereo.resize(std::min(score.loopLength * 2, stereo.size() + 8 * kStretch), 0.0f);
+        if (stereo.size() == score.loopLength * 2) {
+          instrument = static_cast<std::size_t>(-1);
+          NextInstrument();
+        }
+        break;
       case Stage::Notes:
         NextNote();
         break;
@@ -435,7 +445,7 @@ struct MusicRender::State {
 
   const MusicScore& score;
   const double stepSeconds;
-  Stage stage = Stage::Notes;
+  Stage stage = Stage::Silence;
   std::size_t instrument = 0, entry = 0, note = 0;
   long long base = 0;  // the step the current order entry starts at
   std::map<std::pair<int, long long>, std::vector<float>> rendered;
@@ -445,10 +455,7 @@ struct MusicRender::State {
   float left = 1, right = 1, peak = 0, scale = 1;
 };
 
-MusicRender::MusicRender(const MusicScore& score) : state_(std::make_unique<State>(score)) {
-  state_->instrument = static_cast<std::size_t>(-1);
-  state_->NextInstrument();
-}
+MusicRender::MusicRender(const MusicScore& score) : state_(std::make_unique<State>(score)) {}
 
 MusicRender::~MusicRender() = default;
 
