@@ -8,7 +8,9 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -103,6 +105,86 @@ void BM_TakeOneFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TakeOneFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// What a frame that takes a picture for the replay costs the main thread in play, where nothing
+// waits for the GPU but the backend's swap: each frame is timed from the start of the world's
+// frame to the end of the swap, and the frames that take a picture (one in four, at 15 a
+// second) are set against those that do not. Arg 1: the recorder as the game has it, whose
+// picture comes back without waiting (read_back_path: 0 through a pixel buffer, 1 the small
+// framebuffer read once its fence passed, as on this software rasterizer, 2 read two frames
+// later where there are no fences). Arg 2, the yardstick: the same picture of the same frames read
+// at once, as a synchronous read must, waiting for the GPU to finish the frame. Arg 0: no picture
+// taken.
+void BM_CaptureFrameOnTheMainThread(benchmark::State& state) {
+  Arena arena;
+  if (!arena.Open()) return state.SkipWithError(arena.error.c_str());
+  const int mode = static_cast<int>(state.range(0));
+  // Room for every frame taken, so that the count of frames kept tells which frames took one.
+  arena.recorder->clipSeconds = 10;
+  if (mode == 1) arena.recorder->StartRecording();
+  Pixmap small;
+  const int width = arena.recorder->width, height = arena.recorder->height;
+  const ClipPalette& palette = *ClipPalette::Game();
+  palette.Table();
+  std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * height);
+  double takingMs = 0, otherMs = 0;
+  long long taking = 0, other = 0, frame = 0;
+  // By frames since the last one that took a picture: where a late read lands. Wall time,
+  // and the main thread's own CPU time (what is left is waiting for the GPU).
+  double afterMs[3] = {}, afterCpuMs[3] = {}, takingCpuMs = 0, idleCpuMs = 0;
+  long long after[3] = {}, idle = 0;
+  int since = 3;
+  auto threadMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
+  for (auto _ : state) {
+    const int keptBefore = arena.recorder->FramesKept();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadMs();
+    arena.world->RunFrame(1.0f / 60);
+    const bool take = mode == 2 ? frame % 4 == 0 : arena.recorder->FramesKept() != keptBefore;
+    if (mode == 2 && take && arena.renderer->ReadScaledPicture(width, height, &small))
+      for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = palette.Table()[ClipPalette::Key(small.pixels[i])];
+    arena.window->Swap();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = threadMs() - cpuStart;
+    ++frame;
+    (take ? takingMs : otherMs) += ms;
+    ++(take ? taking : other);
+    if (take) takingCpuMs += cpu;
+    since = take ? 0 : since + 1;
+    if (since >= 1 && since <= 3) {
+      afterMs[since - 1] += ms;
+      afterCpuMs[since - 1] += cpu;
+      ++after[since - 1];
+    }
+    if (mode == 0) {
+      idleCpuMs += cpu;
+      ++idle;
+    }
+  }
+  state.counters["read_back_path"] = static_cast<int>(arena.renderer->ReadBackPath());
+  state.counters["taking_ms"] = taking ? takingMs / taking : 0;
+  state.counters["other_ms"] = other ? otherMs / other : 0;
+  state.counters["extra_ms"] = taking && other ? takingMs / taking - otherMs / other : 0;
+  state.counters["taking_cpu_ms"] = taking ? takingCpuMs / taking : 0;
+  state.counters["cpu_ms"] = idle ? idleCpuMs / idle : 0;
+  for (int k = 0; k < 3; ++k) {
+    const std::string at = "after_" + std::to_string(k + 1);
+    state.counters[at + "_ms"] = after[k] ? afterMs[k] / after[k] : 0;
+    state.counters[at + "_cpu_ms"] = after[k] ? afterCpuMs[k] / after[k] : 0;
+  }
+}
+BENCHMARK(BM_CaptureFrameOnTheMainThread)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(480);
 
 // The frame in which the lose check finds the hero dead, 5 s into a recording: the ring is
 // handed over as the clip, the game-over screen shows and starts its replay.

@@ -320,7 +320,9 @@ describe('the game in a phone browser', () => {
     assert.ok(before > 100, `only ${before} colours on the page`);
 
     await game.page.evaluate(() => {
-      const gl = document.querySelector('canvas').getContext('webgl');
+      // WebGL 2 where the browser has it (the replay's pictures come back through its buffers).
+      const canvas = document.querySelector('canvas');
+      const gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
       window.loseContext = gl.getExtension('WEBGL_lose_context');
       window.loseContext.loseContext();
     });

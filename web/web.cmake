@@ -47,7 +47,7 @@ function(wb_web_site target)
     -lidbfs.js
     -sENVIRONMENT=web
     -sMIN_WEBGL_VERSION=1
-    -sMAX_WEBGL_VERSION=1
+    -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1
     -sMINIFY_HTML=0)
   # The icons, the manifest and the offline worker, made from what was just linked.

@@ -63,7 +63,9 @@ std::shared_ptr<GlWindow> GlWindow::Open(const WindowOptions& options, std::stri
   win->opening_.video = since(began);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  // GL ES 3 (WebGL 2) where there is one, for its pixel buffers: the replay's pictures come
+  // back without stalling the frame. Everything else keeps to GL ES 2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, options.gles3 ? 3 : 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -90,6 +92,10 @@ std::shared_ptr<GlWindow> GlWindow::Open(const WindowOptions& options, std::stri
     return nullptr;
   }
   win->context_ = SDL_GL_CreateContext(win->window_);
+  if (!win->context_ && options.gles3) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    win->context_ = SDL_GL_CreateContext(win->window_);
+  }
   if (!win->context_) {
     *error = Format("no OpenGL ES 2 context: {0}", SDL_GetError());
     return nullptr;

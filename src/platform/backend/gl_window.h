@@ -18,6 +18,8 @@ struct WindowOptions {
   int height = 960;
   bool visible = true;
   bool vsync = true;
+  // Asks for GL ES 3 first and settles for GL ES 2 (false: GL ES 2 only).
+  bool gles3 = true;
 };
 
 class GlWindow : public RenderSurface {

@@ -1,11 +1,20 @@
 #include "platform/render/renderer.h"
 
+#include <GLES3/gl3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
 #include "platform/core/log.h"
 #include "platform/render/shaders.h"
+
+#ifdef __EMSCRIPTEN__
+// WebGL 2 maps no buffer for reading: it copies the buffer out instead.
+extern "C" void glGetBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, void* data);
+#endif
 
 namespace engine {
 
@@ -39,6 +48,8 @@ Renderer::~Renderer() {
   surface_->MakeCurrent();
   if (scaledFramebuffer_) glDeleteFramebuffers(1, &scaledFramebuffer_);
   if (scaledTexture_) glDeleteTextures(1, &scaledTexture_);
+  ForgetScaledRead();
+  if (packBuffer_) glDeleteBuffers(1, &packBuffer_);
   if (!pageTextures_.empty())
     glDeleteTextures(static_cast<GLsizei>(pageTextures_.size()), pageTextures_.data());
   if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
@@ -49,6 +60,17 @@ Renderer::~Renderer() {
 bool Renderer::Init(std::string* error) {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &defaultFramebuffer_);
   derivatives_ = options_.useDerivatives && gl::HasExtension("GL_OES_standard_derivatives");
+  // GL ES 3 and WebGL 2 both say so (a WebGL 2 context as "OpenGL ES 3.0 (WebGL 2.0)").
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const auto* gpu = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string_view renderer = gpu ? gpu : "";
+  readBack_ = ReadBack::kFramesLater;
+  if (version && std::string_view(version).starts_with("OpenGL ES 3"))
+    readBack_ = options_.readBack.value_or(renderer.find("llvmpipe") != renderer.npos ||
+                                                   renderer.find("softpipe") != renderer.npos ||
+                                                   renderer.find("SwiftShader") != renderer.npos
+                                               ? ReadBack::kAfterFence
+                                               : ReadBack::kPixelBuffer);
   program_ = gl::BuildProgram(shaders::SpriteVertex(), shaders::SpriteFragment(derivatives_),
                               {{shaders::kPosition, "a_position"},
                                {shaders::kTexel, "a_texel"},
@@ -59,6 +81,7 @@ bool Renderer::Init(std::string* error) {
   uPixelToClip_ = glGetUniformLocation(program_, "u_pixelToClip");
   uPage_ = glGetUniformLocation(program_, "u_page");
   uPageTexel_ = glGetUniformLocation(program_, "u_pageTexel");
+  uRateScale_ = glGetUniformLocation(program_, "u_rateScale");
   if (!post_.Init(error)) return false;
 
   // One index pattern for every batch: two triangles per quad.
@@ -147,11 +170,12 @@ void Renderer::UploadBatch() {
                batch.Vertices().data(), GL_STREAM_DRAW);
 }
 
-void Renderer::DrawQuads(int from, int to) {
+void Renderer::DrawQuads(int from, int to, float pixelsPerFragment) {
   const QuadBatch& batch = builder_.Batch();
   if (from >= to || batch.Commands().empty()) return;
   glUseProgram(program_);
   glUniform2f(uPixelToClip_, 2.0f / picture_.width, -2.0f / picture_.height);
+  if (uRateScale_ >= 0) glUniform1f(uRateScale_, pixelsPerFragment);
   glUniform1i(uPage_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
@@ -189,6 +213,8 @@ void Renderer::DrawQuads(int from, int to) {
 void Renderer::ContextLost() {
   contextLost_ = true;
   pictureReady_ = false;
+  readFence_ = nullptr;  // died with the context
+  ForgetScaledRead();
 }
 
 bool Renderer::ContextRestored(std::string* error) {
@@ -196,6 +222,9 @@ bool Renderer::ContextRestored(std::string* error) {
   // The names died with the old context: deleting them now would only raise errors.
   pageTextures_.clear();
   program_ = vertexBuffer_ = indexBuffer_ = 0;
+  scaledTexture_ = scaledFramebuffer_ = packBuffer_ = 0;
+  scaledWidth_ = scaledHeight_ = 0;
+  packBytes_ = 0;
   post_.Forget();
   gl::TakeError();
   lastGlError_.clear();
@@ -208,8 +237,10 @@ void Renderer::Render() {
   pictureReady_ = false;
   if (contextLost_) return;
   surface_->MakeCurrent();
-  UpdatePicture();
   World* world = World::Current();
+  // Before this frame's drawing, so a read that waits for the GPU waits only for the last frame.
+  if (world) PollScaledRead(*world);
+  UpdatePicture();
   if (picture_.Empty() || !world) return;  // minimised
   if (options_.drawOnlyForReaders && !WantedByReaders(*world)) return;
   const int w = picture_.width, h = picture_.height;
@@ -226,13 +257,22 @@ void Renderer::Render() {
   UploadBatch();
   const int overlayFrom = builder_.OverlayFirstQuad();
   const int quads = builder_.Batch().QuadCount();
-  post_.BeginScene(w, h);
+  sceneWidth_ = w;
+  sceneHeight_ = h;
+  const double pixels = static_cast<double>(w) * h;
+  if (options_.maxScenePixels > 0 && pixels > options_.maxScenePixels) {
+    // The quads stay in picture pixels: the viewport alone makes the world smaller.
+    const double scale = std::sqrt(options_.maxScenePixels / pixels);
+    sceneWidth_ = std::max(1, static_cast<int>(std::lround(w * scale)));
+    sceneHeight_ = std::max(1, static_cast<int>(std::lround(h * scale)));
+  }
+  post_.BeginScene(sceneWidth_, sceneHeight_);
   const Color bg = builder_.Background();
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  DrawQuads(0, overlayFrom);
+  DrawQuads(0, overlayFrom, static_cast<float>(w) / static_cast<float>(sceneWidth_));
   glDisable(GL_BLEND);
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
@@ -305,9 +345,7 @@ bool Renderer::ReadPicture(Pixmap* out) {
   return gl::TakeError().empty();
 }
 
-bool Renderer::ReadScaledPicture(int width, int height, Pixmap* out) {
-  if (!pictureReady_ || width <= 0 || height <= 0) return false;
-  surface_->MakeCurrent();
+bool Renderer::DrawScaled(int width, int height) {
   if (width != scaledWidth_ || height != scaledHeight_ || !scaledFramebuffer_) {
     if (scaledFramebuffer_) glDeleteFramebuffers(1, &scaledFramebuffer_);
     if (scaledTexture_) glDeleteTextures(1, &scaledTexture_);
@@ -343,18 +381,156 @@ bool Renderer::ReadScaledPicture(int width, int height, Pixmap* out) {
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   DrawQuads(builder_.OverlayFirstQuad(), builder_.Batch().QuadCount());
   glDisable(GL_BLEND);
+  return true;
+}
+
+void Renderer::ReadScaledRows(Pixmap* out, bool fromPixelBuffer) {
+  const int width = scaledWidth_, height = scaledHeight_;
   if (out->width != width || out->height != height) *out = Pixmap(width, height);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out->pixels.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
-  glViewport(picture_.x, drawableHeight_ - picture_.y - picture_.height, picture_.width,
-             picture_.height);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  bool flipped = false;
+  if (fromPixelBuffer) {
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer_);
+#ifdef __EMSCRIPTEN__
+    glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(packBytes_),
+                       out->pixels.data());
+#else
+    // GL rows run bottom up: they are turned over on the way out of the buffer.
+    const auto* rows = static_cast<const std::uint8_t*>(glMapBufferRange(
+        GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(packBytes_), GL_MAP_READ_BIT));
+    if (rows) {
+      for (int y = 0; y < height; ++y)
+        std::memcpy(&out->pixels[static_cast<std::size_t>(height - 1 - y) * width],
+                    rows + static_cast<std::size_t>(y) * rowBytes, rowBytes);
+      glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+      flipped = true;
+    }
+#endif
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  } else {
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out->pixels.data());
+  }
+  if (flipped) return;
   // GL rows run bottom up.
   for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
     std::swap_ranges(&out->pixels[static_cast<std::size_t>(top) * width],
                      &out->pixels[static_cast<std::size_t>(top + 1) * width],
                      &out->pixels[static_cast<std::size_t>(bottom) * width]);
-  return gl::TakeError().empty();
+}
+
+bool Renderer::ReadScaledPicture(int width, int height, Pixmap* out) {
+  if (!pictureReady_ || width <= 0 || height <= 0) return false;
+  surface_->MakeCurrent();
+  const bool drawn = DrawScaled(width, height);
+  if (drawn) ReadScaledRows(out, false);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
+  glViewport(picture_.x, drawableHeight_ - picture_.y - picture_.height, picture_.width,
+             picture_.height);
+  return drawn && gl::TakeError().empty();
+}
+
+bool Renderer::BeginScaledRead(int width, int height, const void* owner) {
+  if (!pictureReady_ || width <= 0 || height <= 0) return false;
+  if (scaledRead_ != ScaledRead::kNone && readOwner_ != owner) return false;
+  surface_->MakeCurrent();
+  ForgetScaledRead();
+  if (!DrawScaled(width, height)) return false;
+  if (readBack_ == ReadBack::kPixelBuffer) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    if (!packBuffer_) glGenBuffers(1, &packBuffer_);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, packBuffer_);
+    if (bytes != packBytes_) {
+      glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
+      packBytes_ = bytes;
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  }
+  if (readBack_ != ReadBack::kFramesLater) {
+    readFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // Sent now, so the fence can pass while this frame is still being built.
+    glFlush();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
+  glViewport(picture_.x, drawableHeight_ - picture_.y - picture_.height, picture_.width,
+             picture_.height);
+  scaledRead_ = ScaledRead::kTravelling;
+  readOwner_ = owner;
+  readFrame_ = framesDrawn_;
+  return true;
+}
+
+bool Renderer::Collect(bool wait) {
+  if (readFence_) {
+    GLenum state = glClientWaitSync(static_cast<GLsync>(readFence_), 0, 0);
+#ifndef __EMSCRIPTEN__  // WebGL may not wait here: its copy waits instead
+    if (wait && state == GL_TIMEOUT_EXPIRED)
+      state = glClientWaitSync(static_cast<GLsync>(readFence_), GL_SYNC_FLUSH_COMMANDS_BIT,
+                               GLuint64{1000000000});
+#endif
+    if (state == GL_TIMEOUT_EXPIRED && !wait) return false;
+    glDeleteSync(static_cast<GLsync>(readFence_));
+    readFence_ = nullptr;
+    if (state == GL_WAIT_FAILED) {
+      ForgetScaledRead();
+      return false;
+    }
+  } else if (readBack_ == ReadBack::kFramesLater && !wait && framesDrawn_ < readFrame_ + 2) {
+    return false;
+  }
+  if (readBack_ == ReadBack::kPixelBuffer) {
+    ReadScaledRows(&arrived_, true);
+  } else {
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
+    ReadScaledRows(&arrived_, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+  }
+  scaledRead_ = ScaledRead::kArrived;
+  return true;
+}
+
+void Renderer::PollScaledRead(World& world) {
+  if (scaledRead_ != ScaledRead::kTravelling || contextLost_) return;
+  if (!Collect(false)) return;
+  world.ForEachService([&](Service& s) {
+    if (auto* r = dynamic_cast<PictureReader*>(&s)) r->PictureArrived(*this);
+  });
+}
+
+bool Renderer::TakeScaledRead(const void* owner, Pixmap* out) {
+  if (scaledRead_ != ScaledRead::kArrived || readOwner_ != owner) return false;
+  std::swap(*out, arrived_);  // the two trade storage: nothing is allocated
+  scaledRead_ = ScaledRead::kNone;
+  readOwner_ = nullptr;
+  return true;
+}
+
+bool Renderer::FinishScaledRead(const void* owner, Pixmap* out) {
+  if (scaledRead_ == ScaledRead::kNone || readOwner_ != owner) return false;
+  if (scaledRead_ == ScaledRead::kTravelling) {
+    if (contextLost_) {
+      ForgetScaledRead();
+      return false;
+    }
+    surface_->MakeCurrent();
+    if (!Collect(true)) return false;
+  }
+  return TakeScaledRead(owner, out);
+}
+
+void Renderer::DropScaledRead(const void* owner) {
+  if (readOwner_ == owner) ForgetScaledRead();
+}
+
+void Renderer::ForgetScaledRead() {
+  if (readFence_) glDeleteSync(static_cast<GLsync>(readFence_));
+  readFence_ = nullptr;
+  scaledRead_ = ScaledRead::kNone;
+  readOwner_ = nullptr;
 }
 
 }  // namespace engine

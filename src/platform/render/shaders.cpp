@@ -42,6 +42,9 @@ std::string SpriteFragment(bool derivatives) {
   s += R"(
 uniform sampler2D u_page;
 uniform vec2 u_pageTexel;
+#ifndef WB_DERIVATIVES
+uniform float u_rateScale;  // picture pixels a fragment covers
+#endif
 varying vec2 v_texel;
 varying vec4 v_color;
 varying vec2 v_rate;
@@ -49,7 +52,7 @@ void main() {
 #ifdef WB_DERIVATIVES
   vec2 rate = fwidth(v_texel);
 #else
-  vec2 rate = v_rate;
+  vec2 rate = v_rate * u_rateScale;
 #endif
   vec2 p = v_texel - 0.5;
   vec2 base = floor(p);

@@ -97,6 +97,10 @@ class RecorderService : public Service, public PictureReader {
     for (const Ref<ScreenRecorder>& r : recorders_)
       if (r->WantsPictureNow(now, world->time().timeScale)) r->Take(nullptr, now);
   }
+  void PictureArrived(Renderer& renderer) override {
+    for (const Ref<ScreenRecorder>& r : recorders_)
+      if (r) r->PictureArrived(renderer);
+  }
   void PictureDrawn(Renderer& renderer) override {
     std::erase_if(recorders_, [](const Ref<ScreenRecorder>& r) { return !r; });
     const World* world = World::Current();
@@ -113,6 +117,7 @@ class RecorderService : public Service, public PictureReader {
 // ---------------------------------------------------------------- recorder
 
 void ScreenRecorder::StartRecording() {
+  DropAwaited();  // a picture of the recording before
   recording_ = false;
   auto fail = [this](std::string_view problem) {
     ring_.Reset(0, 0, 0);
@@ -167,6 +172,8 @@ void ScreenRecorder::StartRecording() {
 
 ClipRef ScreenRecorder::StopRecording() {
   if (!recording_) return nullptr;
+  World* world = object().GetWorld();
+  Settle(world ? world->FindService<Renderer>() : nullptr);
   recording_ = false;
   // A spare nobody holds takes the frames; the one with the most room, which the ring takes
   // in exchange for the next recording.
@@ -190,6 +197,7 @@ ClipRef ScreenRecorder::StopRecording() {
 }
 
 void ScreenRecorder::OnDestroy() {
+  DropAwaited();
   recording_ = false;
   ring_.Reset(0, 0, 0);
 }
@@ -203,17 +211,46 @@ void ScreenRecorder::Take(Renderer* renderer, double now) {
   // Keep to the rate's grid; after a stall (or a pause) pick it up from now.
   nextFrameAt_ += interval;
   if (nextFrameAt_ + kTimeEpsilon < now) nextFrameAt_ = now + interval;
-  std::uint8_t* slot = ring_.NextSlot();
-  if (!slot) return;
+  Settle(renderer);  // the frames keep their order
+  if (!ring_.NextSlot()) return;
   if (!renderer) {  // a frame without pixels: whatever the slot held stays
     ring_.Commit();
     return;
   }
-  if (!renderer->ReadScaledPicture(clipWidth_, clipHeight_, &scratch_)) return;
-  const ClipPalette& palette = *palette_;
-  const std::uint32_t* src = scratch_.pixels.data();
-  const std::size_t n = scratch_.pixels.size();
-  const std::uint8_t* table = palette.Table();
+  if (renderer->BeginScaledRead(clipWidth_, clipHeight_, this)) {
+    awaiting_ = true;
+    return;
+  }
+  // Another reader's picture is on its way: this one is read at once.
+  if (renderer->ReadScaledPicture(clipWidth_, clipHeight_, &scratch_)) Keep(scratch_);
+}
+
+void ScreenRecorder::PictureArrived(Renderer& renderer) {
+  if (awaiting_ && renderer.TakeScaledRead(this, &scratch_)) {
+    awaiting_ = false;
+    if (recording_) Keep(scratch_);
+  }
+}
+
+void ScreenRecorder::Settle(Renderer* renderer) {
+  if (!awaiting_) return;
+  awaiting_ = false;
+  if (renderer && renderer->FinishScaledRead(this, &scratch_) && recording_) Keep(scratch_);
+}
+
+void ScreenRecorder::DropAwaited() {
+  if (!awaiting_) return;
+  awaiting_ = false;
+  if (World* world = object().GetWorld())
+    if (Renderer* renderer = world->FindService<Renderer>()) renderer->DropScaledRead(this);
+}
+
+void ScreenRecorder::Keep(const Pixmap& picture) {
+  std::uint8_t* slot = ring_.NextSlot();
+  if (!slot || picture.width != clipWidth_ || picture.height != clipHeight_) return;
+  const std::uint8_t* table = palette_->Table();
+  const std::uint32_t* src = picture.pixels.data();
+  const std::size_t n = picture.pixels.size();
   for (std::size_t i = 0; i < n; ++i) slot[i] = table[ClipPalette::Key(src[i])];
   ring_.Commit();
 }

@@ -7,6 +7,9 @@
 //   drawn, redrawn on the GPU at width x height, so one small picture is read back per frame
 //   taken (270 x 480 at 15 a second by default: a quarter of the screen's pixels at a quarter
 //   of its rate, smooth enough for a replay, 9.7 MB for 5 s);
+// - the frame does not wait for that picture: it travels back while play goes on and is kept
+//   when it arrives, a frame or two later; stopping waits for one still on its way, so the
+//   clip ends with the last frame taken;
 // - nothing is taken while the time scale is 0: a paused game or a tip screen stands still,
 //   so it would only push the run's real last seconds out of the clip;
 // - the ring holds clipSeconds * framesPerSecond frames, allocated when recording starts, so
@@ -22,6 +25,7 @@
 //   is recorded.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -74,8 +78,8 @@ class ScreenRecorder : public Component {
   // not recording.
   ClipRef StopRecording();
   bool IsRecording() const { return recording_; }
-  // Frames kept so far and the ring's size in bytes.
-  int FramesKept() const { return ring_.Count(); }
+  // Frames kept so far (one still on its way counted) and the ring's size in bytes.
+  int FramesKept() const { return std::min(ring_.Count() + (awaiting_ ? 1 : 0), ring_.Capacity()); }
   std::size_t BufferBytes() const { return ring_.Bytes(); }
 
   // The largest ring the settings may ask for.
@@ -89,6 +93,12 @@ class ScreenRecorder : public Component {
   bool WantsPictureNow(double now, float timeScale) const;
   // Without a renderer the frame is kept without pixels.
   void Take(Renderer* renderer, double now);
+  // The picture asked for has arrived: it goes into the ring.
+  void PictureArrived(Renderer& renderer);
+  // Waits for a picture still on its way and keeps it.
+  void Settle(Renderer* renderer);
+  void Keep(const Pixmap& picture);
+  void DropAwaited();
 
   // Clips handed over, used in turn: one that nobody else holds any more takes the next
   // recording's frames and gives the ring its storage, so a death and a restart take no heap.
@@ -96,6 +106,7 @@ class ScreenRecorder : public Component {
 
   FrameRing ring_;
   bool recording_ = false;
+  bool awaiting_ = false;  // a picture asked of the renderer is on its way
   int clipWidth_ = 0, clipHeight_ = 0, clipRate_ = 1;
   double nextFrameAt_ = 0;
   Pixmap scratch_;

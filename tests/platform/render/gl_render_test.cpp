@@ -422,6 +422,62 @@ TEST_F(Drawing, ReadersGetEveryFrameAlsoBetweenTheChecksForErrors) {
   EXPECT_EQ(reader->pictures, 10);
 }
 
+// Takes the picture of its first frame both ways: at once, and on its way back while play goes on.
+class LateReader : public Service, public PictureReader {
+ public:
+  bool WantsPictures() const override { return true; }
+  bool WantsPictureNow() const override { return asked == 0; }
+  void PictureDrawn(Renderer& r) override {
+    ++asked;
+    ASSERT_TRUE(r.ReadScaledPicture(90, 160, &atOnce));
+    began = r.BeginScaledRead(90, 160, this);
+    refusedToOthers = !r.BeginScaledRead(90, 160, &atOnce) && !r.FinishScaledRead(&atOnce, &late);
+  }
+  void PictureArrived(Renderer& r) override {
+    if (r.TakeScaledRead(this, &late)) arrivedAtFrame = frame;
+  }
+  int asked = 0, frame = 0, arrivedAtFrame = -1;
+  bool began = false, refusedToOthers = false;
+  Pixmap atOnce, late;
+};
+
+TEST(ScaledRead, ThePictureComesBackAFewFramesLaterAsItWasDrawnEveryWay) {
+  // (A driver asked for GL ES 2 may well give 3, so the way without fences is chosen here.)
+  for (ReadBack way : {ReadBack::kPixelBuffer, ReadBack::kAfterFence, ReadBack::kFramesLater}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    WindowOptions o;
+    o.visible = o.vsync = false;
+    std::string error;
+    auto window = GlWindow::Create(o, &error);
+    if (!window) GTEST_SKIP() << "no GL context here: " << error;
+    World world;
+    auto* camera = world.CreateObject("Camera")->AddComponent<Camera>();
+    RendererOptions options;
+    options.readBack = way;
+    auto made = Renderer::Create(window, &error, options);
+    ASSERT_NE(made, nullptr) << error;
+    Renderer* renderer = made.get();
+    world.AddService(std::move(made));
+    if (renderer->ReadBackPath() != way) GTEST_SKIP() << "no GL ES 3 here";
+    auto owned = std::make_unique<LateReader>();
+    LateReader* reader = owned.get();
+    world.AddService(std::move(owned));
+    // Each frame another colour: the picture that arrives must be the first frame's.
+    for (reader->frame = 1; reader->frame <= 10; ++reader->frame) {
+      camera->backgroundColor = {0.08f * reader->frame, 0.5f, 0.2f, 1};
+      world.RunFrame(1.0f / 60);
+      window->Swap();
+    }
+    EXPECT_TRUE(reader->began);
+    EXPECT_TRUE(reader->refusedToOthers) << "one read travels at a time, for its owner";
+    EXPECT_GE(reader->arrivedAtFrame, 2) << "never in the frame that asked";
+    EXPECT_LE(reader->arrivedAtFrame, 8) << "a GPU runs a few frames behind at most";
+    ASSERT_EQ(reader->late.width, 90);
+    EXPECT_EQ(reader->late.pixels, reader->atOnce.pixels);
+    EXPECT_TRUE(Near(At(reader->late, 45, 80), {20, 128, 51}, 4)) << "the first frame's colour";
+  }
+}
+
 class WideWindow : public Drawing {
  protected:
   void SetUp() override {
@@ -493,6 +549,28 @@ TEST_F(TallWindow, ThePictureFillsItAndAClipOfTheUsualShapeKeepsItsMiddleUnsquee
     EXPECT_TRUE(Near(At(clip, 135 + static_cast<int>(d.x * 32), 240 + static_cast<int>(d.y * 32)),
                      {204, 51, 51}));
   }
+}
+
+TEST_F(Drawing, PastItsPixelBudgetTheWorldIsDrawnSmallerAndStretchedToTheSamePicture) {
+  const Sprite& white = Sprites::Register("gltest_square", Pixmap(4, 4, 0xffffffffu), 4);
+  Pixmap full[2];
+  for (int budget : {0, 540 * 960 / 4}) {
+    SCOPED_TRACE(budget);
+    world_.reset();  // a fresh world per budget: a world's services stay until it goes
+    world_ = std::make_unique<World>();
+    world_->CreateObject("Camera")->AddComponent<Camera>()->backgroundColor = {0.8f, 0.2f, 0.2f, 1};
+    world_->CreateObject("Square")->AddComponent<SpriteRenderer>()->sprite = &white;
+    RendererOptions options;
+    options.maxScenePixels = budget;
+    MakeRenderer(options);
+    full[budget ? 1 : 0] = Frame();
+    EXPECT_EQ(renderer_->SceneWidth(), budget ? 270 : 540);
+    EXPECT_EQ(renderer_->SceneHeight(), budget ? 480 : 960);
+    EXPECT_EQ(full[budget ? 1 : 0].width, 540) << "the picture keeps its size";
+  }
+  // 96 pixels a unit: the square spans 222..318 across; away from its edges both agree.
+  for (auto [x, y] : {std::pair{270, 480}, {240, 450}, {230, 480}, {20, 20}, {500, 900}})
+    EXPECT_TRUE(Near(At(full[1], x, y), At(full[0], x, y))) << x << ", " << y;
 }
 
 // Pixels of one row that are neither black nor white.
