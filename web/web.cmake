@@ -33,17 +33,26 @@ function(wb_web_site target)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   set(page ${WB_WEB_DIR}/shell.html ${WB_WEB_DIR}/page.js ${WB_WEB_DIR}/storage.js
       ${WB_WEB_DIR}/sw.js ${WB_WEB_DIR}/finish_site.py)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # The data as downloaded: the assets with their .json files minified (web/pack_data.py).
+  set(data ${CMAKE_BINARY_DIR}/web-data)
+  add_custom_command(OUTPUT ${data}.stamp
+    COMMAND ${Python3_EXECUTABLE} ${WB_WEB_DIR}/pack_data.py ${CMAKE_SOURCE_DIR}/assets ${data}
+    COMMAND ${CMAKE_COMMAND} -E touch ${data}.stamp
+    DEPENDS ${assets} ${WB_WEB_DIR}/pack_data.py
+    VERBATIM)
+  add_custom_target(${target}_data DEPENDS ${data}.stamp)
+  add_dependencies(${target} ${target}_data)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME index
     SUFFIX .html
     RUNTIME_OUTPUT_DIRECTORY ${WB_WEB_SITE_DIR}
-    LINK_DEPENDS "${page};${assets}")
+    LINK_DEPENDS "${page};${data}.stamp")
   target_link_options(${target} PRIVATE
     "SHELL:--shell-file ${WB_WEB_DIR}/shell.html"
     "SHELL:--js-library ${WB_WEB_DIR}/page.js"
     "SHELL:--pre-js ${WB_WEB_DIR}/storage.js"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--exclude-file *.md"
+    "SHELL:--preload-file ${data}@/assets"
     -lidbfs.js
     -sENVIRONMENT=web
     -sMIN_WEBGL_VERSION=1
@@ -51,7 +60,6 @@ function(wb_web_site target)
     -sALLOW_MEMORY_GROWTH=1
     -sMINIFY_HTML=0)
   # The icons, the manifest and the offline worker, made from what was just linked.
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${Python3_EXECUTABLE} ${WB_WEB_DIR}/finish_site.py ${CMAKE_SOURCE_DIR}/assets
             ${WB_WEB_SITE_DIR}
