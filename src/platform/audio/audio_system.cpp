@@ -17,8 +17,11 @@ bool g_deviceAllowed = false;
 bool g_openAfterFirstFrame = false;
 bool g_warnedSilent = false;
 // Where clips are made on the main thread (a browser), the part of each frame given to them:
-// the gameplay music takes some 50 frames, and the first frame does not wait for it.
+// more while a source waits to play one (the gameplay music then takes some 25 frames on a
+// desktop, and the first frame does not wait for it), less for those made ahead of their
+// first play, so that a slow phone's frames keep their time.
 constexpr double kClipWorkMs = 5;
+constexpr double kClipWorkAheadMs = 1.5;
 
 void FillFromMixer(void* mixer, Uint8* stream, int bytes) {
   static_cast<Mixer*>(mixer)->Mix(reinterpret_cast<float*>(stream),
@@ -151,7 +154,10 @@ void AudioSystem::Untrack(AudioSource* source) {
 void AudioSystem::Render() {
   if (opening_ && !opener_ && ++renders_ == 2) StartOpening();
   FinishOpening();
-  AudioClips::WorkQueued(kClipWorkMs);  // before the sources, which start what is made
+  const bool waited = std::any_of(sources_.begin(), sources_.end(),
+                                  [](const AudioSource* s) { return s->pending_ != nullptr; });
+  // Before the sources, which start what is made.
+  AudioClips::WorkQueued(waited ? kClipWorkMs : kClipWorkAheadMs);
   for (AudioSource* s : sources_) s->SyncFields();
   if (device_ != 0 || paused_ || opening_) return;
   World* world = World::Current();
