@@ -477,7 +477,7 @@ bool Renderer::Collect(bool wait) {
       ForgetScaledRead();
       return false;
     }
-  } else if (readBack_ == ReadBack::kFramesLater && !wait && framesDrawn_ < readFrame_ + 2) {
+  } else if (readBack_ == ReadBack::kFramesLater && !wait && framesDrawn_ <= readFrame_) {
     return false;
   }
   if (readBack_ == ReadBack::kPixelBuffer) {

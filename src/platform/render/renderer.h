@@ -185,7 +185,7 @@ class Renderer : public Service {
   ScaledRead scaledRead_ = ScaledRead::kNone;
   const void* readOwner_ = nullptr;
   ReadBack readBack_ = ReadBack::kFramesLater;
-  long long readFrame_ = 0;  // framesDrawn_ when the read began
+  long long readFrame_ = 0;  // framesDrawn_ after the frame that began the read
   GLuint packBuffer_ = 0;
   std::size_t packBytes_ = 0;
   void* readFence_ = nullptr;  // a GLsync (a GL ES 3 type)

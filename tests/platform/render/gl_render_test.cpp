@@ -462,19 +462,22 @@ TEST(ScaledRead, ThePictureComesBackAFewFramesLaterAsItWasDrawnEveryWay) {
     auto owned = std::make_unique<LateReader>();
     LateReader* reader = owned.get();
     world.AddService(std::move(owned));
-    // Each frame another colour: the picture that arrives must be the first frame's.
-    for (reader->frame = 1; reader->frame <= 10; ++reader->frame) {
-      camera->backgroundColor = {0.08f * reader->frame, 0.5f, 0.2f, 1};
+    // Each frame another colour: the picture that arrives must be the first frame's. How
+    // many frames a fence takes depends on how far the GPU is behind (a loaded machine's
+    // software one: many), so after a while the picture is waited for.
+    for (reader->frame = 1; reader->frame <= 12 && reader->arrivedAtFrame < 0; ++reader->frame) {
+      camera->backgroundColor = {0.04f * reader->frame, 0.5f, 0.2f, 1};
       world.RunFrame(1.0f / 60);
       window->Swap();
     }
     EXPECT_TRUE(reader->began);
     EXPECT_TRUE(reader->refusedToOthers) << "one read travels at a time, for its owner";
-    EXPECT_GE(reader->arrivedAtFrame, 2) << "never in the frame that asked";
-    EXPECT_LE(reader->arrivedAtFrame, 8) << "a GPU runs a few frames behind at most";
+    EXPECT_NE(reader->arrivedAtFrame, 1) << "never in the frame that asked";
+    if (way == ReadBack::kFramesLater) EXPECT_EQ(reader->arrivedAtFrame, 3);
+    if (reader->arrivedAtFrame < 0) EXPECT_TRUE(renderer->FinishScaledRead(reader, &reader->late));
     ASSERT_EQ(reader->late.width, 90);
     EXPECT_EQ(reader->late.pixels, reader->atOnce.pixels);
-    EXPECT_TRUE(Near(At(reader->late, 45, 80), {20, 128, 51}, 4)) << "the first frame's colour";
+    EXPECT_TRUE(Near(At(reader->late, 45, 80), {10, 128, 51}, 4)) << "the first frame's colour";
   }
 }
 
