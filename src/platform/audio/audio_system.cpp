@@ -18,7 +18,7 @@ bool g_openAfterFirstFrame = false;
 bool g_warnedSilent = false;
 // Where clips are made on the main thread (a browser), the part of each frame given to them:
 // the gameplay music takes some 50 frames, and the first frame does not wait for it.
-constexpr double kClipWorkMs = 5;
+double g_clipWorkMs = 5;
 
 void FillFromMixer(void* mixer, Uint8* stream, int bytes) {
   static_cast<Mixer*>(mixer)->Mix(reinterpret_cast<float*>(stream),
@@ -26,6 +26,10 @@ void FillFromMixer(void* mixer, Uint8* stream, int bytes) {
 }
 
 }  // namespace
+
+void AudioSystem::SetClipWorkPerFrame(double milliseconds) {
+  g_clipWorkMs = milliseconds > 0 ? milliseconds : 0;
+}
 
 void AudioSystem::SetDeviceAllowed(bool allowed) {
   g_deviceAllowed = allowed;
@@ -151,7 +155,8 @@ void AudioSystem::Untrack(AudioSource* source) {
 void AudioSystem::Render() {
   if (opening_ && !opener_ && ++renders_ == 2) StartOpening();
   FinishOpening();
-  AudioClips::WorkQueued(kClipWorkMs);  // before the sources, which start what is made
+  if (g_clipWorkMs > 0)
+    AudioClips::WorkQueued(g_clipWorkMs);  // before the sources, which start what is made
   for (AudioSource* s : sources_) s->SyncFields();
   if (device_ != 0 || paused_ || opening_) return;
   World* world = World::Current();
