@@ -96,6 +96,19 @@ mergeInto(LibraryManager.library, {
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     canvas.addEventListener('selectstart', function (e) { e.preventDefault(); });
 
+    // Clips waiting to be made (the level's music) are made in the page's idle time between
+    // frames, so that no frame waits for them; the timeout keeps them coming on a page that
+    // is never idle. Without idle callbacks (Safari) each frame makes a few milliseconds' worth.
+    if (typeof requestIdleCallback === 'function') {
+      Module['_wbClipsInIdleTime']();
+      var idle = function (deadline) {
+        var ms = deadline.didTimeout ? 2 : Math.min(deadline.timeRemaining() - 1, 10);
+        if (ms > 0.5) Module['_wbWorkClips'](ms);
+        requestIdleCallback(idle, {timeout: 200});
+      };
+      requestIdleCallback(idle, {timeout: 200});
+    }
+
     WbPage.measure();
     // A turned phone, a browser bar that hides, a notch that moves: all resize one of these.
     if (typeof ResizeObserver !== 'undefined') {

@@ -19,8 +19,9 @@ bool g_warnedSilent = false;
 // Where clips are made on the main thread (a browser), the part of each frame given to them:
 // more while a source waits to play one (the gameplay music then takes some 25 frames on a
 // desktop, and the first frame does not wait for it), less for those made ahead of their
-// first play, so that a slow phone's frames keep their time.
-constexpr double kClipWorkMs = 5;
+// first play, so that a slow phone's frames keep their time. A page that makes them in its
+// idle time sets the first to 0 (SetClipWorkPerFrame), which ends the second too.
+double g_clipWorkMs = 5;
 constexpr double kClipWorkAheadMs = 1.5;
 
 void FillFromMixer(void* mixer, Uint8* stream, int bytes) {
@@ -29,6 +30,10 @@ void FillFromMixer(void* mixer, Uint8* stream, int bytes) {
 }
 
 }  // namespace
+
+void AudioSystem::SetClipWorkPerFrame(double milliseconds) {
+  g_clipWorkMs = milliseconds > 0 ? milliseconds : 0;
+}
 
 void AudioSystem::SetDeviceAllowed(bool allowed) {
   g_deviceAllowed = allowed;
@@ -156,8 +161,9 @@ void AudioSystem::Render() {
   FinishOpening();
   const bool waited = std::any_of(sources_.begin(), sources_.end(),
                                   [](const AudioSource* s) { return s->pending_ != nullptr; });
+  const double clipWorkMs = waited ? g_clipWorkMs : std::min(g_clipWorkMs, kClipWorkAheadMs);
   // Before the sources, which start what is made.
-  AudioClips::WorkQueued(waited ? kClipWorkMs : kClipWorkAheadMs);
+  if (clipWorkMs > 0) AudioClips::WorkQueued(clipWorkMs);
   for (AudioSource* s : sources_) s->SyncFields();
   if (device_ != 0 || paused_ || opening_) return;
   World* world = World::Current();

@@ -38,6 +38,10 @@ class AudioSystem : public Service {
   // Whether audio systems made from now on open their device at their second render rather
   // than at once (default: at once).
   static void SetOpenAfterFirstFrame(bool later);
+  // Where clips are made on the main thread (a browser): how much of each frame goes to them
+  // while a source waits for one (default 5 ms; clips made ahead get at most 1.5 ms). A page
+  // that makes them in its idle time between frames gives 0.
+  static void SetClipWorkPerFrame(double milliseconds);
   // The world's audio system, made on first use; null without a world.
   static AudioSystem* Of(World* world);
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/app_focus.h"
 #include "platform/data/call_list.h"
 #include "platform/render/components.h"
@@ -192,6 +194,16 @@ void InstallWebPage(Runtime& runtime) {
 // Called by web/page.js; the functions from wbObjectCentre on serve tests and tools that drive
 // the page.
 extern "C" {
+
+// The page makes clips in its idle time between frames (where the browser has idle
+// callbacks), so the frames leave them alone.
+EMSCRIPTEN_KEEPALIVE void wbClipsInIdleTime() {
+  engine::AudioSystem::SetClipWorkPerFrame(0);
+}
+
+EMSCRIPTEN_KEEPALIVE void wbWorkClips(double milliseconds) {
+  engine::AudioClips::WorkQueued(milliseconds);
+}
 
 EMSCRIPTEN_KEEPALIVE void wbPageVisible(int visible) {
   engine::AppFocus::SetInForeground(visible != 0);
