@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/data/call_list.h"
 #include "platform/render/components.h"
 #include "platform/render/renderer.h"
+#include "platform/services/animated_clip.h"
 #include "platform/services/file_hand_over.h"
 #include "platform/services/haptics.h"
 #include "platform/services/url_opener.h"
@@ -201,8 +203,15 @@ EMSCRIPTEN_KEEPALIVE void wbClipsInIdleTime() {
   engine::AudioSystem::SetClipWorkPerFrame(0);
 }
 
+// The replay's colour table first (the arena's first pictures need it two frames in), then
+// the clips waiting to be made.
 EMSCRIPTEN_KEEPALIVE void wbWorkClips(double milliseconds) {
-  engine::AudioClips::WorkQueued(milliseconds);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  static const std::shared_ptr<const engine::ClipPalette> palette = engine::ClipPalette::Game();
+  if (!palette->WorkOnTable(milliseconds)) return;
+  milliseconds -= std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (milliseconds > 0.5) engine::AudioClips::WorkQueued(milliseconds);
 }
 
 EMSCRIPTEN_KEEPALIVE void wbPageVisible(int visible) {

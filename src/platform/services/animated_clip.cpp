@@ -1,6 +1,7 @@
 #include "platform/services/animated_clip.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
@@ -107,8 +108,24 @@ const std::uint8_t* ClipPalette::Table() const {
   return lut_.data();
 }
 
+bool ClipPalette::WorkOnTable(double milliseconds) const {
+  if (tableReady_) return true;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double, std::milli>(milliseconds));
+  {
+    std::lock_guard lock(tableMutex_);
+    while (builtKeys_ < kTableKeys && Clock::now() < until)
+      BuildKeys(std::min(builtKeys_ + 1024, kTableKeys));
+    if (builtKeys_ < kTableKeys) return false;
+  }
+  Table();  // the rest: the art colours
+  return true;
+}
+
 void ClipPalette::PrepareTable() const {
-#ifndef __EMSCRIPTEN__  // no threads in the browser build: the first picture makes it
+#ifndef __EMSCRIPTEN__  // no threads in the browser build: its idle time makes it (WorkOnTable)
   if (preparing_.valid()) return;
   try {
     preparing_ = std::async(std::launch::async, [this] { Table(); });
@@ -118,11 +135,12 @@ void ClipPalette::PrepareTable() const {
 #endif
 }
 
-void ClipPalette::BuildTable() const {
+void ClipPalette::BuildKeys(int until) const {
   std::vector<Rgb> chosen;
+  chosen.reserve(colors_.size());
   for (std::uint32_t c : colors_) chosen.push_back(Unpack(c));
-  lut_.resize(32768);
-  for (int key = 0; key < 32768; ++key) {
+  lut_.resize(kTableKeys);
+  for (int key = builtKeys_; key < until; ++key) {
     const Rgb c{((key >> 10) & 31) * 8 + 4, ((key >> 5) & 31) * 8 + 4, (key & 31) * 8 + 4};
     int best = 0, bestDistance = Distance(c, chosen[0]);
     for (int i = 1; i < static_cast<int>(chosen.size()); ++i) {
@@ -134,6 +152,12 @@ void ClipPalette::BuildTable() const {
     }
     lut_[static_cast<std::size_t>(key)] = static_cast<std::uint8_t>(best);
   }
+  builtKeys_ = std::max(builtKeys_, until);
+}
+
+void ClipPalette::BuildTable() const {
+  std::lock_guard lock(tableMutex_);
+  BuildKeys(kTableKeys);  // on from where WorkOnTable left it
   // Art colours come back exactly: a flat sprite pixel never turns into a near neighbour.
   for (const std::uint32_t packed : base_) {
     for (std::size_t j = 0; j < colors_.size(); ++j)
@@ -142,6 +166,7 @@ void ClipPalette::BuildTable() const {
         break;
       }
   }
+  tableReady_ = true;
 }
 
 std::shared_ptr<const ClipPalette> ClipPalette::Game() {

@@ -10,6 +10,7 @@
 // in which every base colour maps to itself exactly. No dithering: pixel art stays flat.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -45,17 +46,26 @@ class ClipPalette {
   // Starts making the table on another thread where there are threads (once), so that the
   // first picture taken finds it made; Table() waits for it if it comes first.
   void PrepareTable() const;
+  // Makes the table for about that long, so that a browser's idle time (it has no threads)
+  // makes it before the first picture needs it; true once it is made. Any thread.
+  bool WorkOnTable(double milliseconds) const;
   static std::uint32_t Key(std::uint32_t rgba) {
     return ((rgba >> 3) & 0x1f) << 10 | ((rgba >> 11) & 0x1f) << 5 | ((rgba >> 19) & 0x1f);
   }
 
  private:
+  static constexpr int kTableKeys = 32768;
   void BuildTable() const;
+  // Fills the table's keys from builtKeys_ up to `until`.
+  void BuildKeys(int until) const;
 
   std::vector<std::uint32_t> colors_;
   std::vector<std::uint32_t> base_;  // the base colours, which map to themselves
   mutable std::once_flag tableMade_;
   mutable std::vector<std::uint8_t> lut_;
+  mutable std::mutex tableMutex_;  // over the two below and the table's making
+  mutable int builtKeys_ = 0;      // keys made so far
+  mutable std::atomic<bool> tableReady_{false};
   mutable std::future<void> preparing_;  // waited for by the destructor
 };
 

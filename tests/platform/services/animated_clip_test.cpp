@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/data/assets.h"
@@ -47,6 +48,18 @@ TEST(ClipPalette, SuitsTheArtAndWhatThePostEffectsMakeOfIt) {
         EXPECT_NEAR(Channel(got, ch), Channel(shade, ch), 12) << std::hex << shade << " " << got;
     }
   }
+}
+
+TEST(ClipPalette, ATableMadeInSlicesIsTheTableMadeAtOnce) {
+  const std::vector<std::uint32_t> art = ArtColors();
+  const ClipPalette atOnce(art), sliced(art);
+  int slices = 0;
+  while (!sliced.WorkOnTable(0.001)) ASSERT_LT(++slices, 100000);
+  EXPECT_GT(slices, 1) << "the work was not spread";
+  EXPECT_TRUE(sliced.WorkOnTable(0));
+  const std::uint8_t* a = atOnce.Table();
+  const std::uint8_t* b = sliced.Table();
+  EXPECT_TRUE(std::equal(a, a + 32768, b)) << "art colours and their neighbours alike";
 }
 
 }  // namespace
