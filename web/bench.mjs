@@ -9,7 +9,9 @@
 // - a phone's figures: the crowded late waves (the hero kept alive, goblins topped up past the
 //   last wave's number), drawn on a 390 x 844 phone at 3x, with Chromium's CPU throttled 4x
 //   (what its tools call a mid-tier phone) and without: the frame's CPU time and how many
-//   frames miss 60 a second.
+//   frames miss 60 a second; beside them, the yardstick of what this browser's GPU can fill on
+//   that screen: a page that draws one full-screen pass a frame and nothing else (headless
+//   Chromium draws WebGL in software, so at 3x its fill rate, not the game, paces the frames).
 // The runs use a fixed frame time, so each one plays the same game.
 import { spawn, execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -216,6 +218,55 @@ function nativeWarmRun() {
     kills: b.kills };
 }
 
+// Frames late for 60 a second on the phone of the runs above for a page that draws nothing but
+// one full-screen pass of a three-tap fragment shader each frame, over 5 s.
+async function fillYardstick(browser, deviceScaleFactor) {
+  const context = await browser.newContext(
+    { viewport: { width: 390, height: 844 }, deviceScaleFactor, isMobile: true, hasTouch: true });
+  const page = await context.newPage();
+  await page.setContent('<canvas style="position:fixed;inset:0;width:100vw;height:100vh"></canvas>');
+  const at = await page.evaluate(() => new Promise((resolve) => {
+    const canvas = document.querySelector('canvas');
+    canvas.width = innerWidth * devicePixelRatio;
+    canvas.height = innerHeight * devicePixelRatio;
+    const gl = canvas.getContext('webgl2', { antialias: false, alpha: false });
+    const shader = (type, text) => {
+      const s = gl.createShader(type);
+      gl.shaderSource(s, text);
+      gl.compileShader(s);
+      return s;
+    };
+    const program = gl.createProgram();
+    gl.attachShader(program, shader(gl.VERTEX_SHADER,
+      'attribute vec2 p; varying vec2 uv; void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0, 1); }'));
+    gl.attachShader(program, shader(gl.FRAGMENT_SHADER, 'precision mediump float; varying vec2 uv; ' +
+      'uniform sampler2D t; void main() { vec4 c = texture2D(t, uv) + texture2D(t, uv + 0.002) + ' +
+      'texture2D(t, uv - 0.002); gl_FragColor = vec4(c.rgb / 3.0, 1.0); }'));
+    gl.bindAttribLocation(program, 0, 'p');
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 256, 256, 0, gl.RGBA, gl.UNSIGNED_BYTE,
+      new Uint8Array(256 * 256 * 4).map((_, i) => i * 7));
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+    const times = [];
+    const frame = (t) => {
+      times.push(t);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      if (t - times[0] < 5000) requestAnimationFrame(frame); else resolve(times);
+    };
+    requestAnimationFrame(frame);
+  }));
+  await context.close();
+  let late = 0;
+  for (let i = 11; i < at.length; ++i) if (at[i] - at[i - 1] > 1000 / 60 * 1.5) ++late;
+  return { late, frames: at.length - 11 };
+}
+
 const server = spawn('python3', [path.join(here, 'serve.py'), site, '--port', '0'],
   { stdio: ['ignore', 'pipe', 'inherit'] });
 const origin = await new Promise((resolve) => server.stdout.on('data', (c) => {
@@ -245,6 +296,11 @@ try {
     console.log(`  CPU ${throttle}x slower${' '.repeat(22)} mean ${r.mean.toFixed(2)} ms, ` +
       `median ${r.median.toFixed(2)} ms, p95 ${r.p95.toFixed(2)} ms; ${r.late} of ${r.frames} ` +
       `frames late for 60 fps (live goblins at the end ${r.summary.liveEnemies}, kills ${r.summary.kills})`);
+  }
+  for (const scale of [3, 2]) {
+    const r = await fillYardstick(browser, scale);
+    console.log(`  yardstick at ${scale}x: one full-screen pass a frame and nothing else, ${r.late} of ` +
+      `${r.frames} frames late`);
   }
   // Three rounds, each side right after the other; the middle round by its mean ratio.
   console.log(`wasm against native, like for like: the same headless bot run, the hero kept ` +
