@@ -224,7 +224,9 @@ async function fillYardstick(browser, deviceScaleFactor) {
   const context = await browser.newContext(
     { viewport: { width: 390, height: 844 }, deviceScaleFactor, isMobile: true, hasTouch: true });
   const page = await context.newPage();
-  await page.setContent('<canvas style="position:fixed;inset:0;width:100vw;height:100vh"></canvas>');
+  // The viewport line as the game's page has it: without it a phone lays out 980 px wide.
+  await page.setContent('<meta name="viewport" content="width=device-width,initial-scale=1">' +
+    '<canvas style="position:fixed;inset:0;width:100vw;height:100vh"></canvas>');
   const at = await page.evaluate(() => new Promise((resolve) => {
     const canvas = document.querySelector('canvas');
     canvas.width = innerWidth * devicePixelRatio;
