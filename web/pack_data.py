@@ -13,63 +13,60 @@ import shutil
 import sys
 
 
-def minify(text, path):
-    """The JSON text without comments and without whitespace outside strings."""
-    out, i, n = [], 0, len(text)
+def pieces(text, path):
+    """The text in order as ("string", s), ("comment", s) and ("char", c) pieces."""
+    i, n = 0, len(text)
     while i < n:
-        ch = text[i]
-        if ch == '"':
+        if text[i] == '"':
             j = i + 1
             while j < n and text[j] != '"':
                 j += 2 if text[j] == "\\" else 1
             if j >= n:
                 sys.exit(f"pack_data.py: {path}: a string does not end")
-            out.append(text[i:j + 1])
+            yield "string", text[i:j + 1]
             i = j + 1
         elif text.startswith("//", i):
             end = text.find("\n", i)
-            i = n if end < 0 else end + 1
+            end = n if end < 0 else end
+            yield "comment", text[i:end]
+            i = end
         elif text.startswith("/*", i):
             end = text.find("*/", i + 2)
             if end < 0:
                 sys.exit(f"pack_data.py: {path}: a comment does not end")
+            yield "comment", text[i:end + 2]
             i = end + 2
-        elif ch in " \t\r\n":
-            i += 1
         else:
-            # Numbers and words: a run of characters up to the next delimiter, kept whole
-            # (so that two tokens never run together).
-            j = i
-            while j < n and text[j] not in ' \t\r\n"{}[],:/':
-                j += 1
-            token = text[i:max(j, i + 1)]
-            if out and token[0] not in "{}[],:" and out[-1][-1] not in '{}[],:"':
-                out.append(" ")
-            out.append(token)
-            i += len(token)
-    return "".join(out)
+            yield "char", text[i]
+            i += 1
 
 
-def without_comments(text):
+def without_comments(text, path):
     """The text with comments blanked, for checking what the original says."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        ch = text[i]
-        if ch == '"':
-            j = i + 1
-            while j < n and text[j] != '"':
-                j += 2 if text[j] == "\\" else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        elif text.startswith("//", i):
-            end = text.find("\n", i)
-            i = n if end < 0 else end
-        elif text.startswith("/*", i):
-            i = text.find("*/", i + 2) + 2
+    return "".join(" " if kind == "comment" else piece for kind, piece in pieces(text, path))
+
+
+def minify(text, path):
+    """The JSON text without comments and without whitespace outside strings."""
+    out, word = [], []
+
+    def end_word():
+        # Numbers and words are kept whole, and two of them never run together.
+        if not word:
+            return
+        if out and out[-1][-1] not in '{}[],:"':
             out.append(" ")
-        else:
-            out.append(ch)
-            i += 1
+        out.append("".join(word))
+        word.clear()
+
+    for kind, piece in pieces(text, path):
+        if kind == "char" and piece not in ' \t\r\n{}[],:':
+            word.append(piece)
+            continue
+        end_word()
+        if kind == "string" or (kind == "char" and piece in "{}[],:"):
+            out.append(piece)
+    end_word()
     return "".join(out)
 
 
@@ -94,7 +91,7 @@ def main():
             text = open(src, encoding="utf-8").read()
             small = minify(text, src)
             try:
-                same = json.loads(small) == json.loads(without_comments(text))
+                same = json.loads(small) == json.loads(without_comments(text, src))
             except ValueError as e:
                 sys.exit(f"pack_data.py: {src}: {e}")
             if not same:
