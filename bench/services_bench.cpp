@@ -124,8 +124,7 @@ void BM_CaptureFrameOnTheMainThread(benchmark::State& state) {
   if (mode == 1) arena.recorder->StartRecording();
   Pixmap small;
   const int width = arena.recorder->width, height = arena.recorder->height;
-  const ClipPalette& palette = *ClipPalette::Game();
-  palette.Table();
+  const std::uint8_t* table = ClipPalette::Game()->Table();
   std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * height);
   double takingMs = 0, otherMs = 0;
   long long taking = 0, other = 0, frame = 0;
@@ -147,7 +146,7 @@ void BM_CaptureFrameOnTheMainThread(benchmark::State& state) {
     const bool take = mode == 2 ? frame % 4 == 0 : arena.recorder->FramesKept() != keptBefore;
     if (mode == 2 && take && arena.renderer->ReadScaledPicture(width, height, &small))
       for (std::size_t i = 0; i < indices.size(); ++i)
-        indices[i] = palette.Table()[ClipPalette::Key(small.pixels[i])];
+        indices[i] = table[ClipPalette::Key(small.pixels[i])];
     arena.window->Swap();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

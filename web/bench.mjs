@@ -60,6 +60,18 @@ function stats(ms) {
   return { mean, median: at(0.5), p95: at(0.95) };
 }
 
+// The same player as the native runs: through the tutorial already (kept in the context's
+// IndexedDB for the run's own load).
+async function throughTheTutorial(page, origin) {
+  await page.goto(`${origin}/?scene=MainMenu&headless`);
+  await page.waitForFunction(() => window.Module && Module.wbSetting);
+  await page.evaluate(async () => {
+    Module.wbSetting('WB_IntroFinished', 1);
+    Module.wbSetting('WB_IntroPart1Played', 1);
+    await Module.wbStorageIdle();
+  });
+}
+
 // Times every main-loop iteration of a page from its first frame to the end of the run.
 // `throttle` slows Chromium's CPU that many times; `crowd` keeps the hero alive and tops the
 // live goblins up to that many every half second.
@@ -68,15 +80,7 @@ async function browserRun(browser, origin, query, { phone = false, throttle = 1,
     ? { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }
     : { viewport: { width: 390, height: 844 } });
   const page = await context.newPage();
-  // The same player as the native run: through the tutorial already (kept in this context's
-  // IndexedDB for the run's own load).
-  await page.goto(`${origin}/?scene=MainMenu&headless`);
-  await page.waitForFunction(() => window.Module && Module.wbSetting);
-  await page.evaluate(async () => {
-    Module.wbSetting('WB_IntroFinished', 1);
-    Module.wbSetting('WB_IntroPart1Played', 1);
-    await Module.wbStorageIdle();
-  });
+  await throughTheTutorial(page, origin);
   let firstFrame = null;
   const done = new Promise((resolve) => page.on('console', (m) => {
     const text = m.text();
@@ -143,13 +147,7 @@ async function firstFrames(browser, origin, loads) {
 async function warmRun(browser, origin) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
   const page = await context.newPage();
-  await page.goto(`${origin}/?scene=MainMenu&headless`);
-  await page.waitForFunction(() => window.Module && Module.wbSetting);
-  await page.evaluate(async () => {
-    Module.wbSetting('WB_IntroFinished', 1);
-    Module.wbSetting('WB_IntroPart1Played', 1);
-    await Module.wbStorageIdle();
-  });
+  await throughTheTutorial(page, origin);
   await page.addInitScript(() => {
     const channel = new MessageChannel();
     let due = [];

@@ -314,19 +314,29 @@ void Renderer::DrawBars() {
   post_.DrawBackdrop(bar, options_.brickColor, std::round(pixel));
 }
 
+template <typename F>
+void Renderer::ForEachReader(World& world, F&& f) {
+  world.ForEachService([&](Service& s) {
+    if (auto* r = dynamic_cast<PictureReader*>(&s)) f(*r);
+  });
+}
+
 bool Renderer::WantedByReaders(World& world) const {
   bool wanted = false;
-  world.ForEachService([&](Service& s) {
-    if (auto* r = dynamic_cast<PictureReader*>(&s)) wanted = wanted || r->WantsPictureNow();
-  });
+  ForEachReader(world, [&](PictureReader& r) { wanted = wanted || r.WantsPictureNow(); });
   return wanted;
 }
 
 void Renderer::HandToReaders(World& world) {
-  world.ForEachService([&](Service& s) {
-    if (auto* r = dynamic_cast<PictureReader*>(&s); r && r->WantsPictureNow())
-      r->PictureDrawn(*this);
+  ForEachReader(world, [&](PictureReader& r) {
+    if (r.WantsPictureNow()) r.PictureDrawn(*this);
   });
+}
+
+void Renderer::BindPicture() {
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
+  glViewport(picture_.x, drawableHeight_ - picture_.y - picture_.height, picture_.width,
+             picture_.height);
 }
 
 bool Renderer::ReadPicture(Pixmap* out) {
@@ -424,9 +434,7 @@ bool Renderer::ReadScaledPicture(int width, int height, Pixmap* out) {
   surface_->MakeCurrent();
   const bool drawn = DrawScaled(width, height);
   if (drawn) ReadScaledRows(out, false);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
-  glViewport(picture_.x, drawableHeight_ - picture_.y - picture_.height, picture_.width,
-             picture_.height);
+  BindPicture();
   return drawn && gl::TakeError().empty();
 }
 
@@ -453,9 +461,7 @@ bool Renderer::BeginScaledRead(int width, int height, const void* owner) {
     // Sent now, so the fence can pass while this frame is still being built.
     glFlush();
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(defaultFramebuffer_));
-  glViewport(picture_.x, drawableHeight_ - picture_.y - picture_.height, picture_.width,
-             picture_.height);
+  BindPicture();
   scaledRead_ = ScaledRead::kTravelling;
   readOwner_ = owner;
   readFrame_ = framesDrawn_;
@@ -496,9 +502,7 @@ bool Renderer::Collect(bool wait) {
 void Renderer::PollScaledRead(World& world) {
   if (scaledRead_ != ScaledRead::kTravelling || contextLost_) return;
   if (!Collect(false)) return;
-  world.ForEachService([&](Service& s) {
-    if (auto* r = dynamic_cast<PictureReader*>(&s)) r->PictureArrived(*this);
-  });
+  ForEachReader(world, [&](PictureReader& r) { r.PictureArrived(*this); });
 }
 
 bool Renderer::TakeScaledRead(const void* owner, Pixmap* out) {

@@ -159,8 +159,12 @@ class Renderer : public Service {
   void UploadBatch();
   // pixelsPerFragment: picture pixels a fragment covers (above 1 in a world drawn smaller).
   void DrawQuads(int from, int to, float pixelsPerFragment = 1);
+  template <typename F>
+  static void ForEachReader(World& world, F&& f);
   bool WantedByReaders(World& world) const;
   void HandToReaders(World& world);
+  // The window's framebuffer, with the viewport on the picture.
+  void BindPicture();
   // The scaled picture drawn into its framebuffer, which is left bound; false when it cannot
   // be made.
   bool DrawScaled(int width, int height);
